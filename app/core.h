@@ -1,0 +1,47 @@
+#pragma once
+// Every unit of the scheduler, wired once over one platform. The product
+// builds it over the terminal, tests over the fake platform.
+
+#include "app/program_exit.h"
+#include "app/settings.h"
+#include "logbook/log_book.h"
+#include "platform/platform.h"
+#include "scheduler/command_launcher.h"
+#include "scheduler/scheduler_words.h"
+#include "scheduler/task_runner.h"
+#include "scheduler/tick_handler.h"
+#include "screen/live_fields.h"
+#include "screen/pick_list.h"
+#include "screen/screen_layout.h"
+#include "screen/screen_saver.h"
+#include "screen/text_screen.h"
+#include "script/task_list.h"
+
+namespace qv {
+
+struct Core {
+    explicit Core(platform::Platform& platform)
+        : platform(platform), screen(platform), fields(platform), exit(platform, screen, fields),
+          saver(platform, screen, fields, settings, exit),
+          layout(platform, screen, settings, words), pickList(platform, screen),
+          logBook(platform, settings), launcher(platform, screen, saver, exit),
+          runner(platform, settings, words, screen, fields, saver, pickList, logBook, launcher),
+          tickHandler(platform, settings, words, tasks, fields, saver, pickList, runner) {}
+
+    platform::Platform& platform;
+    Settings settings;
+    SchedulerWords words;
+    TaskList tasks;
+    TextScreen screen;
+    LiveFields fields;
+    ProgramExit exit;
+    ScreenSaver saver;
+    ScreenLayout layout;
+    PickList pickList;
+    LogBook logBook;
+    CommandLauncher launcher;
+    TaskRunner runner;
+    TickHandler tickHandler;
+};
+
+} // namespace qv

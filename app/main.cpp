@@ -1,0 +1,7 @@
+#include "app/main_sequence.h"
+#include "platform/posix/posix_platform.h"
+
+int main(int argc, char** argv) {
+    static qv::posix::PosixPlatform platform(argc, argv);
+    qv::runMainSequence(platform);
+}

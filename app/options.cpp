@@ -1,0 +1,4 @@
+#include "app/options.h"
+namespace qv {
+void parseOptions(platform::Platform&, Settings&, ProgramExit&) {}
+} // namespace qv

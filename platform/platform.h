@@ -1,0 +1,142 @@
+#pragma once
+// The services of the PC and its operating system that the scheduler relies
+// on, in the words the core speaks. platform/posix implements them for a
+// Linux terminal; tests/fake implements them for unit tests.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/video.h"
+
+namespace qv::platform {
+
+// One keystroke as the console input delivers it: a character byte, or 0 and
+// the scan code for a key that yields no character.
+struct KeyStroke {
+    uint8_t character = 0;
+    uint8_t scan = 0;
+};
+
+struct TimeOfDay {
+    uint8_t hours = 0;
+    uint8_t minutes = 0;
+    uint8_t seconds = 0;
+    uint8_t hundredths = 0;
+};
+
+struct Date {
+    uint16_t year = 1980;
+    uint8_t month = 1;
+    uint8_t day = 1;
+};
+
+// How a command run through the interpreter ended.
+struct RunResult {
+    bool started = false;  // false: the interpreter could not be started
+    int errorCode = 0;     // the system's error code when not started
+    uint8_t type = 0;      // 0 normal end, 1 ended by an interrupt key, 2 ended otherwise
+    uint8_t code = 0;      // exit code, or the number of the signal that ended it
+};
+
+// The timer tick routine: called once whenever one or more ticks came due.
+using TickRoutine = std::function<void()>;
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // --- Text screen (video memory, cursor, window scroll, bell) -----------
+    virtual Video& video() = 0;
+    // Equipment flags: the initial video mode is the 80 x 25 monochrome one.
+    virtual bool monochromeAdapter() = 0;
+    // Current video mode (3 for 80 x 25 colour text, 7 for monochrome).
+    virtual uint8_t videoMode() = 0;
+    // Teletype output of BEL.
+    virtual void bell() = 0;
+
+    // --- Consoles and the terminal -----------------------------------------
+    // Whether standard input and output are a terminal the screen can use.
+    virtual bool hasTerminal() = 0;
+    // The scheduler takes the terminal: from here on video memory is what the
+    // operator sees, presented at the wait points.
+    virtual void openScreen() = 0;
+    // Whether openScreen has taken the terminal (and it was not given back).
+    virtual bool screenOpen() = 0;
+    // Gives the terminal back as it was found; what the screen showed stays
+    // readable. Harmless when the screen was never opened.
+    virtual void closeScreen() = 0;
+    // The operating system's string output before the screen exists and for
+    // the run-time error report: bytes to standard error.
+    virtual void writeErrorStream(const std::string& bytes) = 0;
+
+    // --- Keyboard (console input without echo) -----------------------------
+    // Takes a waiting key; false at once when none waits (DOS 06h).
+    virtual bool pollKey(KeyStroke& key) = 0;
+    // Waits for the next key (DOS 08h). A wait point.
+    virtual KeyStroke waitKey() = 0;
+
+    // --- Timer tick, clock and waits ---------------------------------------
+    // The timer tick vector: the routine called for the ticks that came due,
+    // at the wait points only. Empty when none is set.
+    virtual TickRoutine tickVector() = 0;
+    virtual void setTickVector(TickRoutine routine) = 0;
+    // Ticks since midnight, 1,193,180 / 65,536 a second.
+    virtual uint32_t tickCount() = 0;
+    // Waits the given milliseconds. A wait point.
+    virtual void waitMilliseconds(uint32_t milliseconds) = 0;
+    // Waits for the next key, the next tick or the next change of the clock's
+    // second, whichever comes first; presents the screen first. A wait point.
+    virtual void idle() = 0;
+    virtual TimeOfDay timeOfDay() = 0;
+    virtual Date date() = 0;
+
+    // --- Speaker -----------------------------------------------------------
+    // A tone; blocks for its duration.
+    virtual void tone(uint16_t hertz, uint16_t milliseconds) = 0;
+
+    // --- Mouse driver ------------------------------------------------------
+    // Reset and detect; false when no driver is present.
+    virtual bool mouseReset(uint16_t& buttons) = 0;
+    virtual void mouseShow() = 0;
+    virtual void mouseHide() = 0;
+    virtual void mousePosition(uint16_t& x, uint16_t& y) = 0;
+
+    // --- Command line and environment --------------------------------------
+    // The text after the program name: the arguments joined by single blanks.
+    virtual std::string commandLine() = 0;
+    // The value of an environment variable; empty when it is not set.
+    virtual std::string environment(const std::string& name) = 0;
+
+    // --- Files (paths in DOS form are mapped to the file system) -----------
+    // Find first, ordinary files only: whether a file of that name exists.
+    virtual bool findFile(const std::string& dosPath) = 0;
+    // Reads a whole file; false when it cannot be opened or read.
+    virtual bool readFile(const std::string& dosPath, std::string& bytes) = 0;
+    // Appends the bytes in one write, creating the file when it is missing
+    // and flushing it to disk before it is closed; false on any failure.
+    virtual bool appendToFile(const std::string& dosPath, const std::string& bytes) = 0;
+
+    // --- Working directory -------------------------------------------------
+    // The absolute path of the current directory.
+    virtual std::string currentDirectory() = 0;
+    virtual bool changeDirectory(const std::string& path) = 0;
+
+    // --- Command interpreter -----------------------------------------------
+    // The interpreter: COMSPEC when set and not empty, else the system shell.
+    virtual std::string interpreter() = 0;
+    // The interpreter's switch to run one line ("-c"); the Parts' "/C".
+    virtual std::string interpreterSwitch() = 0;
+    // The line that clears the screen; the Parts' "CLS".
+    virtual std::string clearScreenLine() = 0;
+    // Runs the interpreter with the switch and the line as its argument and
+    // waits for it. The command owns the terminal meanwhile; afterwards video
+    // memory is blank and the next presentation repaints everything.
+    virtual RunResult runInterpreter(const std::string& line) = 0;
+
+    // --- Program end -------------------------------------------------------
+    // Ends the process; the terminal is given back first if it was taken.
+    [[noreturn]] virtual void endProcess(uint16_t status) = 0;
+};
+
+} // namespace qv::platform

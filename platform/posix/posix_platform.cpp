@@ -1,0 +1,81 @@
+#include "platform/posix/posix_platform.h"
+
+#include <cerrno>
+#include <climits>
+
+#include <unistd.h>
+
+#include "platform/posix/files.h"
+#include "platform/posix/process.h"
+
+namespace qv::posix {
+
+PosixPlatform::PosixPlatform(int argc, char** argv) : commandLine_(joinArguments(argc, argv)) {}
+
+bool PosixPlatform::monochromeAdapter() { return terminal_.monochrome(); }
+uint8_t PosixPlatform::videoMode() { return monochromeAdapter() ? 7 : 3; }
+void PosixPlatform::bell() { terminal_.bell(); }
+bool PosixPlatform::hasTerminal() { return terminal_.available(); }
+void PosixPlatform::openScreen() { terminal_.open(); }
+bool PosixPlatform::screenOpen() { return terminal_.isOpen(); }
+void PosixPlatform::closeScreen() { terminal_.close(video_); }
+
+void PosixPlatform::writeErrorStream(const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(2, data, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+bool PosixPlatform::pollKey(platform::KeyStroke& key) { return keyboard_.poll(key); }
+platform::KeyStroke PosixPlatform::waitKey() { return clock_.waitKey(); }
+platform::TickRoutine PosixPlatform::tickVector() { return clock_.tickVector(); }
+void PosixPlatform::setTickVector(platform::TickRoutine routine) {
+    clock_.setTickVector(std::move(routine));
+}
+uint32_t PosixPlatform::tickCount() { return clock_.tickCount(); }
+void PosixPlatform::waitMilliseconds(uint32_t milliseconds) { clock_.waitMilliseconds(milliseconds); }
+void PosixPlatform::idle() { clock_.idle(); }
+platform::TimeOfDay PosixPlatform::timeOfDay() { return clock_.timeOfDay(); }
+platform::Date PosixPlatform::date() { return clock_.date(); }
+void PosixPlatform::tone(uint16_t hertz, uint16_t milliseconds) { speakerTone(hertz, milliseconds); }
+
+// No mouse driver on a terminal.
+bool PosixPlatform::mouseReset(uint16_t&) { return false; }
+void PosixPlatform::mousePosition(uint16_t& x, uint16_t& y) { x = y = 0; }
+
+std::string PosixPlatform::environment(const std::string& name) { return environmentValue(name); }
+bool PosixPlatform::findFile(const std::string& dosPath) { return posix::findFile(dosPath); }
+bool PosixPlatform::readFile(const std::string& dosPath, std::string& bytes) {
+    return posix::readFile(dosPath, bytes);
+}
+bool PosixPlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
+    return posix::appendToFile(dosPath, bytes);
+}
+
+std::string PosixPlatform::currentDirectory() {
+    char buffer[PATH_MAX];
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+bool PosixPlatform::changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+std::string PosixPlatform::interpreter() { return interpreter_.path(); }
+platform::RunResult PosixPlatform::runInterpreter(const std::string& line) {
+    return interpreter_.run(line, video_);
+}
+
+void PosixPlatform::endProcess(uint16_t status) {
+    terminal_.close(video_);
+    exitProcess(status);
+}
+
+} // namespace qv::posix

@@ -1,0 +1,62 @@
+#pragma once
+// The platform on a Linux terminal: one object per concern, this class only
+// routes the services to them.
+
+#include "platform/platform.h"
+#include "platform/posix/clock.h"
+#include "platform/posix/interpreter.h"
+#include "platform/posix/keyboard.h"
+#include "platform/posix/terminal.h"
+
+namespace qv::posix {
+
+class PosixPlatform final : public platform::Platform {
+  public:
+    PosixPlatform(int argc, char** argv);
+
+    platform::Video& video() override { return video_; }
+    bool monochromeAdapter() override;
+    uint8_t videoMode() override;
+    void bell() override;
+    bool hasTerminal() override;
+    void openScreen() override;
+    bool screenOpen() override;
+    void closeScreen() override;
+    void writeErrorStream(const std::string& bytes) override;
+    bool pollKey(platform::KeyStroke& key) override;
+    platform::KeyStroke waitKey() override;
+    platform::TickRoutine tickVector() override;
+    void setTickVector(platform::TickRoutine routine) override;
+    uint32_t tickCount() override;
+    void waitMilliseconds(uint32_t milliseconds) override;
+    void idle() override;
+    platform::TimeOfDay timeOfDay() override;
+    platform::Date date() override;
+    void tone(uint16_t hertz, uint16_t milliseconds) override;
+    bool mouseReset(uint16_t& buttons) override;
+    void mouseShow() override {}
+    void mouseHide() override {}
+    void mousePosition(uint16_t& x, uint16_t& y) override;
+    std::string commandLine() override { return commandLine_; }
+    std::string environment(const std::string& name) override;
+    bool findFile(const std::string& dosPath) override;
+    bool readFile(const std::string& dosPath, std::string& bytes) override;
+    bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    std::string currentDirectory() override;
+    bool changeDirectory(const std::string& path) override;
+    std::string interpreter() override;
+    std::string interpreterSwitch() override { return "-c"; }
+    std::string clearScreenLine() override { return "clear -x"; }
+    platform::RunResult runInterpreter(const std::string& line) override;
+    [[noreturn]] void endProcess(uint16_t status) override;
+
+  private:
+    std::string commandLine_;
+    platform::Video video_;
+    Terminal terminal_;
+    Keyboard keyboard_{terminal_};
+    Clock clock_{terminal_, keyboard_, video_};
+    Interpreter interpreter_{terminal_};
+};
+
+} // namespace qv::posix

@@ -1,0 +1,34 @@
+#pragma once
+// Runs a command line through the interpreter and puts the scheduler's
+// directory and screen back afterwards.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace qv {
+
+class TextScreen;
+class ScreenSaver;
+class ProgramExit;
+
+class CommandLauncher {
+  public:
+    CommandLauncher(platform::Platform& platform, TextScreen& screen, ScreenSaver& saver,
+                    ProgramExit& exit);
+
+    uint16_t launchCommand(const std::string& command, uint16_t swap);
+    void executeCommandLine(const std::string& line, uint16_t swap);
+    // 256 x termination type + return code of the last run; 0 when none ran.
+    uint16_t exitStatus() const { return exitStatus_; }
+
+  private:
+    platform::Platform& platform_;
+    TextScreen& screen_;
+    ScreenSaver& saver_;
+    ProgramExit& exit_;
+    uint16_t exitStatus_ = 0;
+};
+
+} // namespace qv

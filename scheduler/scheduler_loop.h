@@ -1,0 +1,17 @@
+#pragma once
+// The main loop around the pick-list.
+
+#include "platform/platform.h"
+
+namespace qv {
+
+class TaskList;
+class PickList;
+class TaskRunner;
+class TickHandler;
+class LogBook;
+
+void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList& pickList,
+                  TickHandler& tickHandler, TaskRunner& runner, LogBook& logBook);
+
+} // namespace qv

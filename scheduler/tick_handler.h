@@ -1,0 +1,41 @@
+#pragma once
+// The pick-list's per-poll callback: end keys, logoff time, screen saver,
+// due task.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace qv {
+
+struct Settings;
+struct SchedulerWords;
+class TaskList;
+class LiveFields;
+class ScreenSaver;
+class PickList;
+class TaskRunner;
+
+class TickHandler {
+  public:
+    TickHandler(platform::Platform& platform, const Settings& settings, SchedulerWords& words,
+                const TaskList& tasks, LiveFields& fields, ScreenSaver& saver,
+                PickList& pickList, TaskRunner& runner);
+
+    uint16_t operator()(uint16_t item, uint16_t position, uint16_t barRow);
+    // The first entry of the minute of now (HH:MM:SS), or -1.
+    int16_t findDueTask(const std::string& now) const;
+
+  private:
+    platform::Platform& platform_;
+    const Settings& settings_;
+    SchedulerWords& words_;
+    const TaskList& tasks_;
+    LiveFields& fields_;
+    ScreenSaver& saver_;
+    PickList& pickList_;
+    TaskRunner& runner_;
+};
+
+} // namespace qv

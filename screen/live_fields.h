@@ -1,0 +1,67 @@
+#pragma once
+// Five timer-driven screen fields: clocks and counters that repaint
+// themselves once a second from the timer tick.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace qv {
+
+struct Settings;
+
+struct LiveField {
+    uint8_t type = 5;
+    uint8_t row = 0;
+    uint8_t column = 70;
+    uint8_t attribute = 0x0F;
+    uint16_t counter = 0; // 16 bits: an elapsed time wraps from 65,535 to 0
+    bool enabled = false;
+};
+
+class LiveFields {
+  public:
+    static constexpr uint16_t kSlots = 5;
+
+    explicit LiveFields(platform::Platform& platform);
+
+    void setLiveFieldType(uint16_t slot, uint16_t type);
+    void setLiveFieldPosition(uint16_t slot, uint16_t row, uint16_t column);
+    void setLiveFieldAttribute(uint16_t slot, uint16_t attribute);
+    void setLiveFieldCounter(uint16_t slot, uint16_t value);
+    uint16_t liveFieldEnabled(uint16_t slot) const;
+    uint16_t liveFieldCounterNonZero(uint16_t slot) const;
+    uint16_t startLiveField(uint16_t slot);
+    uint16_t stopLiveField(uint16_t slot, uint16_t clearCounter);
+    uint16_t installTimerHook();
+    uint16_t removeTimerHook();
+    bool hookInstalled() const { return hooked_; }
+
+    // The routine on the timer vector.
+    void liveFieldTick();
+
+    // The scheduler's fields: clock, saver countdown, elapsed time.
+    void startLiveFields(const Settings& settings, uint8_t panelAttr, uint8_t barAttr);
+    void stopLiveFields();
+
+    // For tests and the screen saver.
+    const LiveField& field(uint16_t slot) const { return fields_[slot]; }
+    const std::string& twelveHourText() const { return twelveHour_; }
+    const std::string& twentyFourHourText() const { return twentyFourHour_; }
+    const std::string& suffixText() const { return suffix_; }
+
+  private:
+    platform::Platform& platform_;
+    std::array<LiveField, kSlots> fields_{};
+    bool hooked_ = false;
+    platform::TickRoutine previous_;
+    char lastSecondsDigit_ = static_cast<char>(0xFF);
+    std::string twelveHour_ = "  :  :  ";
+    std::string twentyFourHour_ = "  :  :  ";
+    std::string suffix_ = " m";
+    std::string counterText_ = "        ";
+};
+
+} // namespace qv

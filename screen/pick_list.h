@@ -1,0 +1,57 @@
+#pragma once
+// The pick-list over the task list and the keyboard stream it reads.
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/platform.h"
+
+namespace qv {
+
+class TaskList;
+class TextScreen;
+
+// (item, position, barRow) -> 0 go on, 1 ignore the key, 2 redraw,
+// 3 back to the top, 4 jump to pickJumpTarget, 5 end.
+using PickCallback = std::function<uint16_t(uint16_t item, uint16_t position, uint16_t barRow)>;
+
+namespace keys {
+inline constexpr uint16_t kEnter = 13;
+inline constexpr uint16_t kEsc = 27;
+inline constexpr uint16_t kHome = 0x8047;
+inline constexpr uint16_t kUp = 0x8048;
+inline constexpr uint16_t kPgUp = 0x8049;
+inline constexpr uint16_t kEnd = 0x804F;
+inline constexpr uint16_t kDown = 0x8050;
+inline constexpr uint16_t kPgDn = 0x8051;
+inline constexpr uint16_t kAltX = 0x802D;
+inline constexpr uint16_t kAltF4 = 0x806B;
+} // namespace keys
+
+class PickList {
+  public:
+    PickList(platform::Platform& platform, TextScreen& screen);
+
+    uint16_t runPickList(const TaskList* list, uint16_t top, uint16_t left, uint16_t bottom,
+                         uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
+                         const PickCallback& callback, uint16_t callbackAlways,
+                         uint16_t initialRow, uint16_t initialItem);
+
+    uint16_t readKeyNoWait();
+    uint16_t keyWaiting();
+    uint16_t readKey();
+    uint16_t getPendingKey() const { return pendingKey_; }
+    void setPendingKey(uint16_t value) { pendingKey_ = value; }
+    uint16_t pickJumpTarget() const { return pickJumpTarget_; }
+    void setPickJumpTarget(uint16_t item) { pickJumpTarget_ = item; }
+
+  private:
+    platform::Platform& platform_;
+    TextScreen& screen_;
+    uint16_t pendingKey_ = 0;
+    uint16_t pickJumpTarget_ = 0;
+    bool buffered_ = false;
+    uint16_t bufferedKey_ = 0;
+};
+
+} // namespace qv

@@ -1,0 +1,17 @@
+#pragma once
+// Texts are byte strings in code page 437 (no zero bytes inside).
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+// a-z to A-Z and the umlauts ä ö ü (84h 94h 81h) to Ä Ö Ü (8Eh 99h 9Ah).
+std::string upperCase(const std::string& text);
+
+// The byte comparison of the task list: over at most length(b) + 1 bytes
+// (at most 255), the first difference taken modulo 256 as a signed byte.
+// caseSensitive 0 compares the upper-cased texts.
+int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSensitive);
+
+} // namespace qv

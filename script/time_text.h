@@ -1,0 +1,12 @@
+#pragma once
+// A time of day as the eight characters HH:MM:SS.
+
+#include <string>
+
+namespace qv {
+
+// 1 when the text is a valid time of day, which it then holds as HH:MM:SS;
+// 0 otherwise, the text unchanged. Looks at the first nine characters only.
+int normaliseTime(std::string& text);
+
+} // namespace qv

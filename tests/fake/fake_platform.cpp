@@ -1,0 +1,165 @@
+#include "fake/fake_platform.h"
+
+#include "platform/posix/files.h"
+
+namespace qv::fake {
+
+namespace {
+constexpr uint32_t kDayMs = 24u * 3600u * 1000u;
+}
+
+FakePlatform::FakePlatform() = default;
+
+void FakePlatform::setTime(int hours, int minutes, int seconds, int milliseconds) {
+    clockMs_ = static_cast<uint32_t>(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds);
+}
+
+void FakePlatform::advance(uint32_t milliseconds) { clockMs_ = (clockMs_ + milliseconds) % kDayMs; }
+
+void FakePlatform::runDueTicks() {
+    const uint32_t now = tickCount();
+    if (now == lastTick_) {
+        return;
+    }
+    lastTick_ = now;
+    if (vector_) {
+        auto routine = vector_; // the routine may change the vector
+        routine();
+    }
+}
+
+void FakePlatform::pressKey(uint16_t code) {
+    if (code & 0x8000) {
+        keys.push_back({0, static_cast<uint8_t>(code & 0xFF)});
+    } else {
+        keys.push_back({static_cast<uint8_t>(code), 0});
+    }
+}
+
+std::string FakePlatform::rowText(int row, int column, int count) const {
+    std::string text;
+    for (int c = column; c < column + count && c < platform::kScreenColumns; ++c) {
+        text += static_cast<char>(screen.charAt(row, c));
+    }
+    return text;
+}
+
+std::vector<uint8_t> FakePlatform::rowAttributes(int row) const {
+    std::vector<uint8_t> attributes;
+    for (int c = 0; c < platform::kScreenColumns; ++c) {
+        attributes.push_back(screen.attrAt(row, c));
+    }
+    return attributes;
+}
+
+bool FakePlatform::pollKey(platform::KeyStroke& key) {
+    if (keys.empty()) {
+        return false;
+    }
+    key = keys.front();
+    keys.pop_front();
+    return true;
+}
+
+platform::KeyStroke FakePlatform::waitKey() {
+    while (keys.empty()) {
+        idle();
+    }
+    platform::KeyStroke key = keys.front();
+    keys.pop_front();
+    return key;
+}
+
+uint32_t FakePlatform::tickCount() {
+    // 1,193,180 / 65,536 ticks a second, from the time of day.
+    return static_cast<uint32_t>(static_cast<uint64_t>(clockMs_) * 1193180u / 65536000u);
+}
+
+void FakePlatform::waitMilliseconds(uint32_t milliseconds) {
+    waits.push_back(milliseconds);
+    advance(milliseconds);
+    runDueTicks();
+}
+
+void FakePlatform::idle() {
+    ++idles;
+    if (onIdle) {
+        onIdle(*this);
+    } else {
+        advance(55);
+    }
+    runDueTicks();
+}
+
+platform::TimeOfDay FakePlatform::timeOfDay() {
+    const uint32_t seconds = clockMs_ / 1000;
+    return {static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds / 60 % 60),
+            static_cast<uint8_t>(seconds % 60), static_cast<uint8_t>(clockMs_ % 1000 / 10)};
+}
+
+void FakePlatform::tone(uint16_t hertz, uint16_t milliseconds) {
+    tones.push_back({hertz, milliseconds});
+}
+
+bool FakePlatform::mouseReset(uint16_t& buttons) {
+    if (!mousePresent) {
+        return false;
+    }
+    buttons = mouseButtons;
+    mouseShown = false;
+    return true;
+}
+
+void FakePlatform::mousePosition(uint16_t& x, uint16_t& y) {
+    x = mouseX;
+    y = mouseY;
+}
+
+std::string FakePlatform::environment(const std::string& name) {
+    auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+}
+
+bool FakePlatform::findFile(const std::string& dosPath) { return posix::findFile(dosPath); }
+
+bool FakePlatform::readFile(const std::string& dosPath, std::string& bytes) {
+    return posix::readFile(dosPath, bytes);
+}
+
+bool FakePlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
+    return posix::appendToFile(dosPath, bytes);
+}
+
+bool FakePlatform::changeDirectory(const std::string& path) {
+    directoryChanges.push_back(path);
+    if (missingDirectories.count(path) != 0) {
+        return false;
+    }
+    workingDirectory = path;
+    return true;
+}
+
+std::string FakePlatform::interpreter() {
+    const std::string comspec = environment("COMSPEC");
+    return comspec.empty() ? shell : comspec;
+}
+
+platform::RunResult FakePlatform::runInterpreter(const std::string& line) {
+    commands.push_back(line);
+    if (onCommand) {
+        onCommand(*this, line);
+    }
+    platform::RunResult result{true, 0, 0, 0};
+    if (!results.empty()) {
+        result = results.front();
+        results.pop_front();
+    }
+    if (result.started) {
+        screen.blank(); // a command leaves nothing of ours in video memory
+    }
+    return result;
+}
+
+void FakePlatform::endProcess(uint16_t status) { throw ProcessEnded{status}; }
+
+} // namespace qv::fake

@@ -1,0 +1,117 @@
+#pragma once
+// A platform for unit tests: video memory to read, scripted keys, a clock to
+// set and advance, a recorded command interpreter, a silent speaker and a
+// mouse driver that can be present or absent. Files are the real ones (use a
+// temporary directory); the end of the process is an exception.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qv::fake {
+
+// Thrown where the real platform would end the process.
+struct ProcessEnded {
+    uint16_t status;
+};
+
+struct Tone {
+    uint16_t hertz;
+    uint16_t milliseconds;
+};
+
+class FakePlatform : public platform::Platform {
+  public:
+    FakePlatform();
+
+    // --- What tests set up and read ---
+    platform::Video screen;
+    bool monochrome = false;
+    bool terminal = true;
+    bool opened = false;
+    int bells = 0;
+    std::string errorStream;
+    std::deque<platform::KeyStroke> keys;
+    std::vector<Tone> tones;
+    std::vector<uint32_t> waits; // every waitMilliseconds
+    int idles = 0;
+    // Called by idle() instead of the default, which advances the clock by one
+    // tick; a test scripts keys and time from here.
+    std::function<void(FakePlatform&)> onIdle;
+    bool mousePresent = false;
+    bool mouseShown = false;
+    uint16_t mouseButtons = 2;
+    uint16_t mouseX = 0;
+    uint16_t mouseY = 0;
+    std::string arguments;
+    std::map<std::string, std::string> env;
+    std::string workingDirectory = "/start";
+    std::set<std::string> missingDirectories; // changeDirectory fails for these
+    std::vector<std::string> directoryChanges;
+    std::string shell = "/bin/sh";
+    std::vector<std::string> commands; // every runInterpreter line
+    std::deque<platform::RunResult> results; // next results; default: normal end 0
+    std::function<void(FakePlatform&, const std::string&)> onCommand;
+    platform::Date today{2026, 12, 22};
+
+    // The clock in milliseconds since midnight.
+    void setTime(int hours, int minutes, int seconds, int milliseconds = 0);
+    void advance(uint32_t milliseconds);
+    uint32_t millisecondsOfDay() const { return clockMs_; }
+    // Runs the tick vector when ticks came due since the last run.
+    void runDueTicks();
+    void pressKey(uint16_t code); // a pick-list key code: < 256 a character, else 8000h + scan
+    // Screen rows as text (characters as bytes) and as attribute bytes.
+    std::string rowText(int row, int column = 0, int count = platform::kScreenColumns) const;
+    std::vector<uint8_t> rowAttributes(int row) const;
+
+    // --- Platform ---
+    platform::Video& video() override { return screen; }
+    bool monochromeAdapter() override { return monochrome; }
+    uint8_t videoMode() override { return monochrome ? 7 : 3; }
+    void bell() override { ++bells; }
+    bool hasTerminal() override { return terminal; }
+    void openScreen() override { opened = true; }
+    bool screenOpen() override { return opened; }
+    void closeScreen() override { opened = false; }
+    void writeErrorStream(const std::string& bytes) override { errorStream += bytes; }
+    bool pollKey(platform::KeyStroke& key) override;
+    platform::KeyStroke waitKey() override;
+    platform::TickRoutine tickVector() override { return vector_; }
+    void setTickVector(platform::TickRoutine routine) override { vector_ = std::move(routine); }
+    uint32_t tickCount() override;
+    void waitMilliseconds(uint32_t milliseconds) override;
+    void idle() override;
+    platform::TimeOfDay timeOfDay() override;
+    platform::Date date() override { return today; }
+    void tone(uint16_t hertz, uint16_t milliseconds) override;
+    bool mouseReset(uint16_t& buttons) override;
+    void mouseShow() override { mouseShown = true; }
+    void mouseHide() override { mouseShown = false; }
+    void mousePosition(uint16_t& x, uint16_t& y) override;
+    std::string commandLine() override { return arguments; }
+    std::string environment(const std::string& name) override;
+    bool findFile(const std::string& dosPath) override;
+    bool readFile(const std::string& dosPath, std::string& bytes) override;
+    bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    std::string currentDirectory() override { return workingDirectory; }
+    bool changeDirectory(const std::string& path) override;
+    std::string interpreter() override;
+    std::string interpreterSwitch() override { return "-c"; }
+    std::string clearScreenLine() override { return "clear -x"; }
+    platform::RunResult runInterpreter(const std::string& line) override;
+    [[noreturn]] void endProcess(uint16_t status) override;
+
+  private:
+    uint32_t clockMs_ = 12 * 3600 * 1000;
+    platform::TickRoutine vector_;
+    uint32_t lastTick_ = 0xFFFFFFFF;
+};
+
+} // namespace qv::fake
