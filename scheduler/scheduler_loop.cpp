@@ -1,4 +1,7 @@
 #include "scheduler/scheduler_loop.h"
 namespace qv {
-void runScheduler(platform::Platform&, const TaskList&, PickList&, TickHandler&, TaskRunner&, LogBook&) {}
+// Placeholder until the loop lands: keeps the drawn screen up until a key.
+void runScheduler(platform::Platform& platform, const TaskList&, PickList&, TickHandler&, TaskRunner&, LogBook&) {
+    platform.waitKey();
+}
 } // namespace qv
