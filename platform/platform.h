@@ -69,6 +69,8 @@ class Platform {
     // The operating system's string output before the screen exists and for
     // the run-time error report: bytes to standard error.
     virtual void writeErrorStream(const std::string& bytes) = 0;
+    // Standard output, for the help text: bytes to standard output.
+    virtual void writeOutputStream(const std::string& bytes) = 0;
 
     // --- Keyboard (console input without echo) -----------------------------
     // Takes a waiting key; false at once when none waits (DOS 06h).

@@ -20,11 +20,12 @@ void PosixPlatform::openScreen() { terminal_.open(); }
 bool PosixPlatform::screenOpen() { return terminal_.isOpen(); }
 void PosixPlatform::closeScreen() { terminal_.close(video_); }
 
-void PosixPlatform::writeErrorStream(const std::string& bytes) {
+namespace {
+void writeAll(int descriptor, const std::string& bytes) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(2, data, left);
+        const ssize_t written = ::write(descriptor, data, left);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -35,6 +36,10 @@ void PosixPlatform::writeErrorStream(const std::string& bytes) {
         left -= static_cast<std::size_t>(written);
     }
 }
+} // namespace
+
+void PosixPlatform::writeErrorStream(const std::string& bytes) { writeAll(2, bytes); }
+void PosixPlatform::writeOutputStream(const std::string& bytes) { writeAll(1, bytes); }
 
 bool PosixPlatform::pollKey(platform::KeyStroke& key) { return keyboard_.poll(key); }
 platform::KeyStroke PosixPlatform::waitKey() { return clock_.waitKey(); }

@@ -23,6 +23,7 @@ class PosixPlatform final : public platform::Platform {
     bool screenOpen() override;
     void closeScreen() override;
     void writeErrorStream(const std::string& bytes) override;
+    void writeOutputStream(const std::string& bytes) override;
     bool pollKey(platform::KeyStroke& key) override;
     platform::KeyStroke waitKey() override;
     platform::TickRoutine tickVector() override;

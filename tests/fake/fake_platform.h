@@ -37,6 +37,7 @@ class FakePlatform : public platform::Platform {
     bool opened = false;
     int bells = 0;
     std::string errorStream;
+    std::string outputStream;
     std::deque<platform::KeyStroke> keys;
     std::vector<Tone> tones;
     std::vector<uint32_t> waits; // every waitMilliseconds
@@ -81,6 +82,7 @@ class FakePlatform : public platform::Platform {
     bool screenOpen() override { return opened; }
     void closeScreen() override { opened = false; }
     void writeErrorStream(const std::string& bytes) override { errorStream += bytes; }
+    void writeOutputStream(const std::string& bytes) override { outputStream += bytes; }
     bool pollKey(platform::KeyStroke& key) override;
     platform::KeyStroke waitKey() override;
     platform::TickRoutine tickVector() override { return vector_; }
