@@ -1,7 +1,67 @@
 #include "scheduler/command_launcher.h"
+
+#include "app/program_exit.h"
+#include "screen/screen_saver.h"
+
 namespace qv {
-CommandLauncher::CommandLauncher(platform::Platform& platform, TextScreen& screen, ScreenSaver& saver, ProgramExit& exit)
+
+namespace {
+// "ö" is 94h in code page 437; the platform translates on the way out.
+const std::string kDirectoryMessage =
+    "Verzeichniswechsel in das Startverzeichnis nicht m\x94glich ...";
+} // namespace
+
+CommandLauncher::CommandLauncher(platform::Platform& platform, TextScreen& screen,
+                                 ScreenSaver& saver, ProgramExit& exit)
     : platform_(platform), screen_(screen), saver_(saver), exit_(exit) {}
-uint16_t CommandLauncher::launchCommand(const std::string&, uint16_t) { return 0; }
-void CommandLauncher::executeCommandLine(const std::string&, uint16_t) {}
+
+std::string CommandLauncher::commandLine(const std::string& command) {
+    if (command.find("BAT") != std::string::npos) {
+        // "sh -cX" would not work: the switch stands as its own word.
+        return platform_.interpreter() + " " + platform_.interpreterSwitch() + " " + command;
+    }
+    if (command.empty()) {
+        return platform_.interpreter();
+    }
+    return command;
+}
+
+uint16_t CommandLauncher::launchCommand(const std::string& command, uint16_t swap) {
+    const std::string start = platform_.currentDirectory();
+    const std::string line = commandLine(command);
+    saver_.saveScreen();
+    executeCommandLine(platform_.clearScreenLine(), 0);
+    executeCommandLine(line, swap);
+    restoreStartDirectory(start);
+    saver_.restoreScreen();
+    return exitStatus_;
+}
+
+void CommandLauncher::restoreStartDirectory(const std::string& start) {
+    if (start.empty()) {
+        return; // started where no path could be read: nothing to go back to
+    }
+    // A child cannot change our working directory, but it can remove or
+    // rename it; entering the start path again tells whether it still exists.
+    if (platform_.changeDirectory(start)) {
+        return;
+    }
+    platform_.tone(200, 40);
+    // Below the command's output, on the terminal the command left behind.
+    platform_.closeScreen();
+    platform_.writeErrorStream("\n" + kDirectoryMessage + "\n");
+    exit_.endProgram(0);
+}
+
+void CommandLauncher::executeCommandLine(const std::string& line, uint16_t swap) {
+    // A swapped run is a plain run here: nothing needs memory given up.
+    (void)swap;
+    exitStatus_ = 0;
+    const platform::RunResult result = platform_.runInterpreter(line);
+    if (!result.started) {
+        exit_.runtimeError(static_cast<uint16_t>(result.errorCode));
+    }
+    exitStatus_ = static_cast<uint16_t>(256 * result.type + result.code);
+}
+
 } // namespace qv

@@ -24,6 +24,11 @@ class CommandLauncher {
     uint16_t exitStatus() const { return exitStatus_; }
 
   private:
+    // The line the interpreter gets for the command.
+    std::string commandLine(const std::string& command);
+    // Ends the program with the directory message when the start is gone.
+    void restoreStartDirectory(const std::string& start);
+
     platform::Platform& platform_;
     TextScreen& screen_;
     ScreenSaver& saver_;

@@ -1,10 +1,90 @@
 #include "scheduler/task_runner.h"
+
+#include "app/settings.h"
+#include "logbook/log_book.h"
+#include "scheduler/command_launcher.h"
+#include "scheduler/scheduler_words.h"
+#include "screen/live_fields.h"
+#include "screen/pick_list.h"
+#include "screen/screen_saver.h"
+#include "screen/text_screen.h"
+#include "script/text.h"
+
 namespace qv {
-TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings, SchedulerWords& words,
-                       TextScreen& screen, LiveFields& fields, ScreenSaver& saver, PickList& pickList,
-                       LogBook& logBook, CommandLauncher& launcher)
-    : platform_(platform), settings_(settings), words_(words), screen_(screen), fields_(fields), saver_(saver),
-      pickList_(pickList), logBook_(logBook), launcher_(launcher) {}
-uint16_t TaskRunner::runCommand(const std::string&) { return 1; }
-uint16_t TaskRunner::runTask(const std::string&) { return 0; }
+
+namespace {
+
+constexpr uint16_t kClockSlot = 0;
+constexpr uint16_t kCountdownSlot = 1;
+constexpr uint16_t kElapsedSlot = 2;
+
+// Trailing blanks first, then leading blanks and tabs.
+std::string trimmed(const std::string& text) {
+    std::string result = text;
+    while (!result.empty() && result.back() == ' ') {
+        result.pop_back();
+    }
+    std::size_t first = 0;
+    while (first < result.size() && (result[first] == ' ' || result[first] == '\t')) {
+        ++first;
+    }
+    return result.substr(first);
+}
+
+} // namespace
+
+TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings,
+                       SchedulerWords& words, TextScreen& screen, LiveFields& fields,
+                       ScreenSaver& saver, PickList& pickList, LogBook& logBook,
+                       CommandLauncher& launcher)
+    : platform_(platform), settings_(settings), words_(words), screen_(screen), fields_(fields),
+      saver_(saver), pickList_(pickList), logBook_(logBook), launcher_(launcher) {}
+
+uint16_t TaskRunner::runCommand(const std::string& command) {
+    if (words_.saverActive == 1) {
+        words_.saverActive = 0;
+        saver_.toggleScreenSaver();
+    }
+    if (upperCase(command).substr(0, 6) == "LOGOFF") {
+        return 0;
+    }
+    screen_.moveCursor(19, 5);
+    const uint16_t status = runTask(command);
+    screen_.consolePrint(20, statusText3(status) + " " + command);
+    fields_.setLiveFieldCounter(kCountdownSlot, static_cast<uint16_t>(settings_.saverSeconds + 1));
+    pickList_.setPendingKey(0);
+    return 1;
+}
+
+uint16_t TaskRunner::runTask(const std::string& command) {
+    fields_.stopLiveField(kClockSlot, 1);
+    fields_.stopLiveField(kCountdownSlot, 1);
+    fields_.stopLiveField(kElapsedSlot, 1);
+    fields_.removeTimerHook();
+    logBook_.appendLogLine(currentTimeText(platform_) + " Programmstart von <" + command + ">");
+
+    uint16_t status = 0;
+    const std::size_t swapAt = upperCase(command).find("SWAP");
+    if (swapAt != std::string::npos) {
+        // Found without regard to case, but run with the letters as written:
+        // file names on this system tell cases apart.
+        status = launcher_.launchCommand(trimmed(command.substr(swapAt + 4)), 1);
+    } else {
+        status = launcher_.launchCommand(command, 0);
+    }
+
+    logBook_.appendLogLine(currentTimeText(platform_) + " Programmende von <" + command +
+                           ">. Exit Status : " + statusText3(status));
+    fields_.installTimerHook();
+    screen_.setHardwareCursor(0, 0);
+    fields_.setLiveFieldCounter(kCountdownSlot, settings_.saverSeconds);
+    pickList_.setPendingKey(0);
+    fields_.startLiveField(kClockSlot);
+    fields_.startLiveField(kElapsedSlot);
+    if (settings_.saverOn != 0) {
+        fields_.startLiveField(kCountdownSlot);
+    }
+    return status;
+}
+
 } // namespace qv

@@ -1,10 +1,102 @@
 #include "scheduler/tick_handler.h"
+
+#include "app/settings.h"
+#include "logbook/log_book.h"
+#include "scheduler/scheduler_words.h"
+#include "scheduler/task_runner.h"
+#include "screen/live_fields.h"
+#include "screen/pick_list.h"
+#include "screen/screen_layout.h"
+#include "screen/screen_saver.h"
+#include "script/task_list.h"
+#include "script/text.h"
+
 namespace qv {
-TickHandler::TickHandler(platform::Platform& platform, const Settings& settings, SchedulerWords& words,
-                         const TaskList& tasks, LiveFields& fields, ScreenSaver& saver, PickList& pickList,
-                         TaskRunner& runner)
-    : platform_(platform), settings_(settings), words_(words), tasks_(tasks), fields_(fields), saver_(saver),
-      pickList_(pickList), runner_(runner) {}
-uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) { return 5; }
-int16_t TickHandler::findDueTask(const std::string&) const { return -1; }
+
+namespace {
+
+constexpr uint16_t kGoOn = 0;
+constexpr uint16_t kIgnoreKey = 1;
+constexpr uint16_t kEndList = 5;
+constexpr uint16_t kCountdownSlot = 1;
+
+// Only hours and minutes take part in the scheduler's comparisons.
+std::string minuteOf(const std::string& time) {
+    return time.substr(0, 5);
+}
+
+} // namespace
+
+TickHandler::TickHandler(platform::Platform& platform, const Settings& settings,
+                         SchedulerWords& words, const TaskList& tasks, LiveFields& fields,
+                         ScreenSaver& saver, PickList& pickList, TaskRunner& runner)
+    : platform_(platform), settings_(settings), words_(words), tasks_(tasks), fields_(fields),
+      saver_(saver), pickList_(pickList), runner_(runner) {}
+
+uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
+    const uint16_t key = pickList_.getPendingKey();
+    if (key == keys::kEsc) {
+        return kEndList;
+    }
+    if (key == keys::kAltX || key == keys::kAltF4) {
+        pickList_.setPendingKey(keys::kEsc);
+        return kEndList;
+    }
+    if (!isBlank(settings_.logoffTime)) {
+        const std::string now = currentTimeText(platform_);
+        if (compareTexts(minuteOf(settings_.logoffTime), minuteOf(now), 1) <= 0) {
+            pickList_.setPendingKey(keys::kEsc);
+            return kEndList;
+        }
+    }
+
+    if (settings_.saverOn != 0) {
+        if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 && words_.saverActive == 0) {
+            words_.saverActive = 1;
+            saver_.toggleScreenSaver();
+        } else if (pickList_.getPendingKey() != 0) {
+            fields_.setLiveFieldCounter(kCountdownSlot,
+                                        static_cast<uint16_t>(settings_.saverSeconds + 1));
+            pickList_.setPendingKey(0);
+            if (words_.saverActive == 1) {
+                words_.saverActive = 0;
+                saver_.toggleScreenSaver();
+                return kIgnoreKey; // the key only woke the screen
+            }
+        }
+    }
+
+    const int16_t due = findDueTask(currentTimeText(platform_));
+    if (due == -1) {
+        return kGoOn;
+    }
+    const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(due));
+    if (minuteOf(entry) == words_.servedMinute) {
+        return kGoOn;
+    }
+    const std::string command = entry.size() > 9 ? entry.substr(9, 35) : std::string();
+    if (runner_.runCommand(command) == 0) {
+        // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
+        pickList_.setPendingKey(keys::kEsc);
+        return kEndList;
+    }
+    words_.servedMinute = minuteOf(entry);
+    return kGoOn;
+}
+
+int16_t TickHandler::findDueTask(const std::string& now) const {
+    const std::string minute = minuteOf(now);
+    const uint16_t count = tasks_.count();
+    for (uint16_t i = 1; i <= count; ++i) {
+        const int16_t order = compareTexts(minuteOf(tasks_.entryRef(i)), minute, 1);
+        if (order == 0) {
+            return static_cast<int16_t>(i);
+        }
+        if (order > 0) {
+            return -1; // sorted by time: no later entry can match
+        }
+    }
+    return -1;
+}
+
 } // namespace qv
