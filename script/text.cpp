@@ -1,5 +1,61 @@
 #include "script/text.h"
+
+#include <algorithm>
+#include <cstddef>
+
 namespace qv {
-std::string upperCase(const std::string& text) { return text; }
-int16_t compareTexts(const std::string&, const std::string&, uint16_t) { return 0; }
+
+namespace {
+
+// Code page 437 umlauts and their capitals.
+constexpr uint8_t kSmallAe = 0x84, kCapitalAe = 0x8E;
+constexpr uint8_t kSmallOe = 0x94, kCapitalOe = 0x99;
+constexpr uint8_t kSmallUe = 0x81, kCapitalUe = 0x9A;
+
+// The byte at a position of a zero-terminated text: its terminator is 0.
+uint8_t byteAt(const std::string& text, std::size_t i) {
+    return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+}
+
+int16_t compareBytes(const std::string& a, const std::string& b) {
+    // b's terminating zero takes part, so a longer a differs from b there.
+    const std::size_t n = std::min<std::size_t>(b.size() + 1, 255);
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint8_t x = byteAt(a, i);
+        const uint8_t y = byteAt(b, i);
+        if (x != y) {
+            // The difference modulo 256 read as a signed byte, as the
+            // original comparison did: 200 minus 50 counts as negative.
+            return static_cast<int8_t>(static_cast<uint8_t>(x - y));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string upperCase(const std::string& text) {
+    std::string upper = text;
+    for (char& ch : upper) {
+        const uint8_t byte = static_cast<uint8_t>(ch);
+        if (byte >= 'a' && byte <= 'z') {
+            ch = static_cast<char>(byte - 'a' + 'A');
+        } else if (byte == kSmallAe) {
+            ch = static_cast<char>(kCapitalAe);
+        } else if (byte == kSmallOe) {
+            ch = static_cast<char>(kCapitalOe);
+        } else if (byte == kSmallUe) {
+            ch = static_cast<char>(kCapitalUe);
+        }
+    }
+    return upper;
+}
+
+int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSensitive) {
+    if (caseSensitive != 0) {
+        return compareBytes(a, b);
+    }
+    return compareBytes(upperCase(a), upperCase(b));
+}
+
 } // namespace qv

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/task_list.h"
+#include "script/text.h"
+
+namespace {
+
+using qv::TaskList;
+
+std::vector<std::string> entriesOf(const TaskList& list) {
+    std::vector<std::string> entries;
+    for (uint16_t i = 1; i <= list.count(); ++i) {
+        entries.push_back(list.entryAt(i));
+    }
+    return entries;
+}
+
+TaskList listOf(const std::vector<std::string>& texts) {
+    TaskList list;
+    for (const std::string& text : texts) {
+        list.append(text);
+    }
+    return list;
+}
+
+// The specified sort, written out plainly over a vector, as the reference
+// for the orders the comparison's quirks produce.
+std::vector<std::string> referenceBubbleSort(std::vector<std::string> texts, uint16_t ascending,
+                                             uint16_t caseSensitive) {
+    for (std::size_t pass = 1; pass < texts.size(); ++pass) {
+        for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+            const int16_t r = qv::compareTexts(texts[i], texts[i + 1], caseSensitive);
+            if (ascending ? r > 0 : r < 0) {
+                std::swap(texts[i], texts[i + 1]);
+            }
+        }
+    }
+    return texts;
+}
+
+TEST(TaskList, AddressesFromOneAndGivesEmptyTextOutOfRange) {
+    TaskList list;
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.entryAt(1), "");
+    list.append("08:00:00 B");
+    list.append("08:00:00 B"); // identical entries both stay
+    list.append("07:30:00 A");
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.entryAt(0), "");
+    EXPECT_EQ(list.entryAt(1), "08:00:00 B");
+    EXPECT_EQ(list.entryAt(3), "07:30:00 A");
+    EXPECT_EQ(list.entryAt(4), "");
+    EXPECT_EQ(list.entryRef(4), "");
+    EXPECT_EQ(list.entryRef(2), "08:00:00 B");
+}
+
+TEST(TaskList, KeepsAtMost255CharactersOfAnEntry) {
+    TaskList list;
+    list.append(std::string(300, 'x'));
+    list.append(std::string(255, 'y'));
+    EXPECT_EQ(list.entryAt(1), std::string(255, 'x'));
+    EXPECT_EQ(list.entryAt(2), std::string(255, 'y'));
+}
+
+struct SortCase {
+    const char* name;
+    std::vector<std::string> given;
+    uint16_t ascending;
+    uint16_t caseSensitive;
+    std::vector<std::string> sorted;
+};
+
+class TaskListSort : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(TaskListSort, GivesTheBubbleSortOrder) {
+    const SortCase& c = GetParam();
+    TaskList list = listOf(c.given);
+    list.sort(c.ascending, c.caseSensitive);
+    EXPECT_EQ(entriesOf(list), c.sorted);
+    EXPECT_EQ(entriesOf(list), referenceBubbleSort(c.given, c.ascending, c.caseSensitive));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TaskListSort,
+    ::testing::Values(SortCase{"ByTimeThenCommand",
+                               {"08:00:00 B", "07:30:00 A", "08:00:00 A"},
+                               1,
+                               1,
+                               {"07:30:00 A", "08:00:00 A", "08:00:00 B"}},
+                      SortCase{"CapitalsFirstWithCase",
+                               {"12:00:00 alpha", "12:00:00 Zeta"},
+                               1,
+                               1,
+                               {"12:00:00 Zeta", "12:00:00 alpha"}},
+                      SortCase{"AlphabeticWithoutCase",
+                               {"12:00:00 Zeta", "12:00:00 alpha"},
+                               1,
+                               0,
+                               {"12:00:00 alpha", "12:00:00 Zeta"}},
+                      // Equal without case: they keep the order they came in.
+                      SortCase{"EqualKeepTheirOrder",
+                               {"09:00:00 b", "09:00:00 B", "08:00:00 x", "09:00:00 b"},
+                               1,
+                               0,
+                               {"08:00:00 x", "09:00:00 b", "09:00:00 B", "09:00:00 b"}},
+                      SortCase{"Descending",
+                               {"07:00:00 A", "09:00:00 A", "08:00:00 A", "09:00:00 A"},
+                               0,
+                               1,
+                               {"09:00:00 A", "09:00:00 A", "08:00:00 A", "07:00:00 A"}},
+                      SortCase{"OneEntry", {"12:00:00 only"}, 1, 1, {"12:00:00 only"}},
+                      SortCase{"Empty", {}, 1, 1, {}},
+                      // Bytes 128 and more compare as negative differences: ß (E1h) before
+                      // the digits, and a text after the same text with a byte >= 129.
+                      SortCase{"HighBytes",
+                               {"12:00:00 1", "12:00:00 \xE1", "12:00:00 A\x81", "12:00:00 A"},
+                               1,
+                               1,
+                               {"12:00:00 \xE1", "12:00:00 1", "12:00:00 A\x81", "12:00:00 A"}},
+                      // Not transitive: 0x10 < 0x70 < 0xD0 < 0x10. Only the full passes in
+                      // their order give this result; a library sort would differ.
+                      SortCase{"Cycle",
+                               {"\xD0", "\x70", "\x10", "\xD0", "\x70"},
+                               1,
+                               1,
+                               {"\x70", "\xD0", "\xD0", "\x10", "\x70"}}),
+    [](const ::testing::TestParamInfo<SortCase>& info) { return info.param.name; });
+
+} // namespace
