@@ -1,8 +1,45 @@
 #include "logbook/log_book.h"
+
+#include "app/settings.h"
+
 namespace qv {
-std::string currentTimeText(platform::Platform&) { return "00:00:00"; }
-std::string statusText3(uint16_t) { return "  0"; }
+
+namespace {
+
+void appendTwoDigits(std::string& text, uint8_t value) {
+    text += static_cast<char>('0' + value / 10 % 10);
+    text += static_cast<char>('0' + value % 10);
+}
+
+} // namespace
+
+std::string currentTimeText(platform::Platform& platform) {
+    const platform::TimeOfDay time = platform.timeOfDay();
+    std::string text;
+    appendTwoDigits(text, time.hours);
+    text += ':';
+    appendTwoDigits(text, time.minutes);
+    text += ':';
+    appendTwoDigits(text, time.seconds);
+    return text;
+}
+
+std::string statusText3(uint16_t number) {
+    // A wider number is written in full rather than cut.
+    const std::string digits = std::to_string(number);
+    return digits.size() >= 3 ? digits : std::string(3 - digits.size(), ' ') + digits;
+}
+
 LogBook::LogBook(platform::Platform& platform, const Settings& settings)
     : platform_(platform), settings_(settings) {}
-void LogBook::appendLogLine(const std::string&) {}
+
+void LogBook::appendLogLine(const std::string& line) {
+    if (settings_.logOn != 1) {
+        return;
+    }
+    // A line that cannot be written is lost without a word; the scheduler
+    // goes on and the next line tries again.
+    (void)platform_.appendToFile(settings_.logPath, line + "\r\n");
+}
+
 } // namespace qv

@@ -1,5 +1,111 @@
 #include "script/script_reader.h"
+
+#include "app/program_exit.h"
+#include "app/settings.h"
+#include "screen/text_screen.h"
+#include "script/task_list.h"
+#include "script/time_text.h"
+
 namespace qv {
-void readScript(platform::Platform&, const Settings&, TextScreen&, ProgramExit&, TaskList&) {}
-bool readLine(const std::string&, std::size_t&, std::string&) { return false; }
+
+namespace {
+
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+constexpr char kCtrlZ = '\x1A';
+constexpr std::size_t kTimeFieldLength = 8;
+constexpr std::size_t kMaxCommandLength = 35;
+
+std::string trimLeadingBlanksAndTabs(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// Only blanks go at the end: a trailing tab stays part of the command.
+std::string trimTrailingBlanks(const std::string& text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+} // namespace
+
+bool readLine(const std::string& bytes, std::size_t& position, std::string& line) {
+    line.clear();
+    if (position >= bytes.size() || bytes[position] == kCtrlZ) {
+        return false;
+    }
+    // No fixed block: a line of any length is taken whole.
+    const std::size_t lineFeed = bytes.find(kLineFeed, position);
+    const std::size_t lineEnd = lineFeed == std::string::npos ? bytes.size() : lineFeed;
+    const std::size_t ctrlZ = bytes.find(kCtrlZ, position);
+    if (ctrlZ < lineEnd) {
+        // The next call starts at the Ctrl-Z and reports the end.
+        line = bytes.substr(position, ctrlZ - position);
+        position = ctrlZ;
+        return true;
+    }
+    line = bytes.substr(position, lineEnd - position);
+    if (lineFeed != std::string::npos && !line.empty() && line.back() == kCarriageReturn) {
+        line.pop_back();
+    }
+    position = lineFeed == std::string::npos ? bytes.size() : lineFeed + 1;
+    return true;
+}
+
+void readScript(platform::Platform& platform, const Settings& settings, TextScreen& screen,
+                ProgramExit& exit, TaskList& tasks) {
+    screen.consoleNewLine();
+    screen.consolePrint(-1, "Reading Script File ...");
+
+    std::size_t n = 1;
+    std::string bytes;
+    if (!platform.readFile(settings.scriptName, bytes)) {
+        exit.fatalStop("Can't open " + settings.scriptName + ". Program abort !!!");
+    }
+
+    std::size_t position = 0;
+    std::string line;
+    bool more = readLine(bytes, position, line);
+    line = trimLeadingBlanksAndTabs(line);
+    while (more) {
+        if (!line.empty() && line[0] != ';') {
+            const std::size_t firstComma = line.find(',');
+            std::string timeText = line.substr(0, firstComma).substr(0, kTimeFieldLength);
+            std::string command;
+            if (firstComma != std::string::npos) {
+                const std::size_t secondComma = line.find(',', firstComma + 1);
+                command = line.substr(firstComma + 1, secondComma == std::string::npos
+                                                          ? std::string::npos
+                                                          : secondComma - firstComma - 1);
+                command = trimTrailingBlanks(command.substr(0, command.find(';')));
+            }
+            const std::string number = std::to_string(n);
+            // A zero byte would end the text wherever it is handed on as a C
+            // string, so it may stand in neither field.
+            if (timeText.find('\0') != std::string::npos || normaliseTime(timeText) != 1) {
+                exit.fatalStop("wrong time format in line " + number);
+            }
+            if (command.empty()) {
+                exit.fatalStop("no command specified for time in line " + number);
+            }
+            // Counted before the leading blanks and tabs go.
+            if (command.size() > kMaxCommandLength) {
+                exit.fatalStop("Line " + number + " to long. Use batch file, please ...");
+            }
+            if (command.find('\0') != std::string::npos) {
+                exit.fatalStop("Line " + number + " holds a zero byte. Program abort !!!");
+            }
+            tasks.append(timeText + " " + trimLeadingBlanksAndTabs(command));
+        }
+        more = readLine(bytes, position, line);
+        line = trimLeadingBlanksAndTabs(line);
+        ++n;
+    }
+
+    if (tasks.count() == 0) {
+        exit.fatalStop("no task's defined. Program abort !!!");
+    }
+    tasks.sort(1, 1);
+}
+
 } // namespace qv

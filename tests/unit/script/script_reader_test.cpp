@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/program_exit.h"
+#include "app/settings.h"
+#include "fake/fake_platform.h"
+#include "screen/live_fields.h"
+#include "screen/text_screen.h"
+#include "script/script_reader.h"
+#include "script/task_list.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// Test names from the cases' descriptions.
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char c : std::string(info.param.what)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+namespace fs = std::filesystem;
+
+const std::string kCtrlZ = "\x1A";
+
+std::vector<std::string> allLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::size_t position = 0;
+    std::string line;
+    while (qv::readLine(bytes, position, line)) {
+        lines.push_back(line);
+        if (lines.size() > 100) {
+            break; // a reader that stops advancing
+        }
+    }
+    EXPECT_EQ(line, "") << "the end comes with an empty line";
+    return lines;
+}
+
+struct LineCase {
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.bytes);
+}
+
+class ReadLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ReadLine, SplitsTheTextAtItsLineEnds) {
+    EXPECT_EQ(allLines(GetParam().bytes), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadLine,
+    ::testing::Values(LineCase{"", {}}, LineCase{"a\nb\n", {"a", "b"}},
+                      LineCase{"a\r\nb\r\n", {"a", "b"}}, LineCase{"a\r\nb\nc", {"a", "b", "c"}},
+                      LineCase{"\n\r\n\n", {"", "", ""}},
+                      // Only a CR directly before the LF belongs to the line end.
+                      LineCase{"a\r\r\nb\rc", {"a\r", "b\rc"}}, LineCase{kCtrlZ, {}},
+                      LineCase{kCtrlZ + "a\n", {}}, LineCase{"a\r\n" + kCtrlZ + "b\r\n", {"a"}},
+                      LineCase{"a" + kCtrlZ + "b\nc\n", {"a"}},
+                      LineCase{"a\nb" + kCtrlZ, {"a", "b"}}, LineCase{"x\0y\n"s, {"x\0y"s}},
+                      LineCase{std::string(1000, 'x') + "\r\nb", {std::string(1000, 'x'), "b"}}));
+
+TEST(ReadLineEnd, StaysAtTheCtrlZ) {
+    const std::string bytes = "a" + kCtrlZ + "b";
+    std::size_t position = 0;
+    std::string line;
+    ASSERT_TRUE(qv::readLine(bytes, position, line));
+    EXPECT_EQ(position, 1u);
+    EXPECT_FALSE(qv::readLine(bytes, position, line));
+    EXPECT_FALSE(qv::readLine(bytes, position, line));
+    EXPECT_EQ(position, 1u);
+}
+
+// The script lies in a fresh working directory; the fake reads real files.
+class ScriptReader : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        std::random_device random;
+        do {
+            directory_ = fs::temp_directory_path() / ("qv-script-" + std::to_string(random()));
+        } while (!fs::create_directory(directory_));
+        fs::current_path(directory_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(directory_);
+    }
+
+    void writeScript(const std::string& name, const std::string& bytes) {
+        std::ofstream(directory_ / name, std::ios::binary) << bytes;
+    }
+
+    struct Outcome {
+        std::optional<uint16_t> status; // set when the program ended
+        std::string console;            // what the console wrote, without CRs
+        std::string message;            // its last line
+        std::vector<std::string> tasks;
+    };
+
+    Outcome read(const std::string& bytes) {
+        writeScript(settings.scriptName, bytes);
+        return run();
+    }
+
+    Outcome run() {
+        qv::TextScreen screen(platform);
+        qv::LiveFields fields(platform);
+        qv::ProgramExit exit(platform, screen, fields);
+        qv::TaskList tasks;
+        Outcome outcome;
+        try {
+            qv::readScript(platform, settings, screen, exit, tasks);
+        } catch (const qv::fake::ProcessEnded& ended) {
+            outcome.status = ended.status;
+        }
+        for (char c : platform.errorStream) {
+            if (c != '\r') {
+                outcome.console += c;
+            }
+        }
+        std::string text = outcome.console;
+        while (!text.empty() && text.back() == '\n') {
+            text.pop_back();
+        }
+        outcome.message = text.substr(text.rfind('\n') + 1);
+        for (uint16_t i = 1; i <= tasks.count(); ++i) {
+            outcome.tasks.push_back(tasks.entryAt(i));
+        }
+        return outcome;
+    }
+
+    qv::fake::FakePlatform platform;
+    qv::Settings settings;
+
+  private:
+    fs::path previous_;
+    fs::path directory_;
+};
+
+struct ErrorCase {
+    const char* what;
+    std::string bytes;
+    std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ScriptErrors : public ScriptReader, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ScriptErrors, StopWithTheMessageOfTheFirstFaultyLine) {
+    const ErrorCase& c = GetParam();
+    const Outcome outcome = read(c.bytes);
+    ASSERT_TRUE(outcome.status.has_value()) << c.what;
+    EXPECT_EQ(*outcome.status, 0) << c.what;
+    EXPECT_EQ(outcome.console.rfind("\nReading Script File ...\n", 0), 0u)
+        << c.what << ": " << outcome.console;
+    EXPECT_EQ(outcome.message, c.message) << c.what;
+}
+
+const std::string k34 = std::string(34, 'C');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptErrors,
+    ::testing::Values(
+        ErrorCase{"empty file", "", "no task's defined. Program abort !!!"},
+        ErrorCase{"comments and empty lines only", "; a\r\n\r\n \t; b\r\n\t\r\n",
+                  "no task's defined. Program abort !!!"},
+        ErrorCase{"Ctrl-Z before the tasks", kCtrlZ + "12:00,DIR\r\n",
+                  "no task's defined. Program abort !!!"},
+        ErrorCase{"comments are counted", "; a\n;b\n\n  ; c\n25:00,DIR\n",
+                  "wrong time format in line 5"},
+        ErrorCase{"numbers above nine", std::string(11, '\n') + "12:00\n",
+                  "no command specified for time in line 12"},
+        ErrorCase{"later lines are not looked at", "1:00,A\r\n25:00,B\r\n,C\r\n",
+                  "wrong time format in line 2"},
+        ErrorCase{"empty time", ",DIR", "wrong time format in line 1"},
+        ErrorCase{"blank belongs to the time", "12:00 ,DIR", "wrong time format in line 1"},
+        ErrorCase{"time checked before the command", "xx", "wrong time format in line 1"},
+        ErrorCase{"time checked before the length", "25:00," + std::string(40, 'C'),
+                  "wrong time format in line 1"},
+        ErrorCase{"no comma", "12:00", "no command specified for time in line 1"},
+        ErrorCase{"only a note", "12:00,;note", "no command specified for time in line 1"},
+        ErrorCase{"only blanks", "12:00,   ;x", "no command specified for time in line 1"},
+        ErrorCase{"empty between commas", "12:00,,DIR", "no command specified for time in line 1"},
+        ErrorCase{"36 characters", "12:00,D" + std::string(35, 'C'),
+                  "Line 1 to long. Use batch file, please ..."},
+        ErrorCase{"leading blanks are counted", "12:00,  " + k34,
+                  "Line 1 to long. Use batch file, please ..."},
+        ErrorCase{"leading tab is counted", "12:00,\t\t" + k34,
+                  "Line 1 to long. Use batch file, please ..."},
+        ErrorCase{"300-character task line", "; x\n12:00," + std::string(294, 'C') + "\n",
+                  "Line 2 to long. Use batch file, please ..."},
+        ErrorCase{"300-character comment is one line",
+                  ";" + std::string(299, 'x') + "\r\n12:00,DIR\r\n25:00,X\r\n",
+                  "wrong time format in line 3"},
+        ErrorCase{"zero byte in the time", "12:\0,DIR"s, "wrong time format in line 1"},
+        ErrorCase{"zero byte in the command", "; z\n12:00,DEL\0 *.BAK\n"s,
+                  "Line 2 holds a zero byte. Program abort !!!"}),
+    caseName<ErrorCase>);
+
+struct TaskCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> tasks;
+};
+
+void PrintTo(const TaskCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ScriptTasks : public ScriptReader, public ::testing::WithParamInterface<TaskCase> {};
+
+TEST_P(ScriptTasks, GiveTheSortedTaskList) {
+    const TaskCase& c = GetParam();
+    const Outcome outcome = read(c.bytes);
+    EXPECT_FALSE(outcome.status.has_value()) << c.what << ": " << outcome.message;
+    EXPECT_EQ(outcome.tasks, c.tasks) << c.what;
+    EXPECT_EQ(outcome.console, "\nReading Script File ...") << c.what;
+}
+
+const std::vector<std::string> kSorted = {"07:30:00 A", "12:00:00 C", "18:00:00 B"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptTasks,
+    ::testing::Values(
+        TaskCase{"LF", "18:00,B\n07:30,A\n12:00,C\n", kSorted},
+        TaskCase{"CR LF", "18:00,B\r\n07:30,A\r\n12:00,C\r\n", kSorted},
+        TaskCase{"last line without end", "18:00,B\r\n07:30,A\r\n12:00,C", kSorted},
+        TaskCase{"Ctrl-Z after CR LF", "18:00,B\r\n07:30,A\r\n12:00,C\r\n" + kCtrlZ + "1:00,X\r\n",
+                 kSorted},
+        TaskCase{"Ctrl-Z mid-line", "18:00,B\n07:30,A\n12:00,C" + kCtrlZ + "D\n13:00,X\n", kSorted},
+        TaskCase{"comments, empty and indented lines",
+                 "; nightly jobs\n\n\t \t7:30,BACKUP.BAT\n  18:00:00, SWAP WP.EXE ; evening\n"
+                 "23:00,LOGOFF\n",
+                 {"07:30:00 BACKUP.BAT", "18:00:00 SWAP WP.EXE", "23:00:00 LOGOFF"}},
+        TaskCase{"text after the second comma", "12:00,COPY A B,C", {"12:00:00 COPY A B"}},
+        TaskCase{"time field cut to 8", "12:00:00X,DIR", {"12:00:00 DIR"}},
+        TaskCase{
+            "35 characters", "12:00," + std::string(35, 'C'), {"12:00:00 " + std::string(35, 'C')}},
+        TaskCase{"blank and 34 characters", "12:00, " + k34, {"12:00:00 " + k34}},
+        TaskCase{"tabs only", "12:00,\t\t", {"12:00:00 "}},
+        TaskCase{"trailing tab stays", "12:00,DIR\t  ;x", {"12:00:00 DIR\t"}},
+        TaskCase{"letters and code page kept", "12:00,copy \x84.txt\n", {"12:00:00 copy \x84.txt"}},
+        TaskCase{"same time sorted by command",
+                 "12:00,b\n12:00,B\n12:00,A",
+                 {"12:00:00 A", "12:00:00 B", "12:00:00 b"}},
+        TaskCase{"zero bytes where nothing is read",
+                 ";\0\n12:00,DIR;\0\n13:00,A,\0"s,
+                 {"12:00:00 DIR", "13:00:00 A"}},
+        TaskCase{"after a 300-character comment",
+                 ";" + std::string(299, 'x') + "\n12:00,DIR",
+                 {"12:00:00 DIR"}}),
+    caseName<TaskCase>);
+
+TEST_F(ScriptReader, MissingScriptOrDirectoryCannotBeOpened) {
+    settings.scriptName = "TASKS.TKT";
+    Outcome outcome = run();
+    ASSERT_TRUE(outcome.status.has_value());
+    EXPECT_EQ(*outcome.status, 0);
+    EXPECT_EQ(outcome.console.rfind("\nReading Script File ...\n", 0), 0u) << outcome.console;
+    EXPECT_EQ(outcome.message, "Can't open TASKS.TKT. Program abort !!!");
+
+    fs::create_directory("TASKS.TKT");
+    outcome = run();
+    EXPECT_EQ(outcome.message, "Can't open TASKS.TKT. Program abort !!!");
+}
+
+TEST_F(ScriptReader, NameMatchesWithoutRegardToCase) {
+    writeScript("qvtakt.tkt", "12:00,LOWER\n");
+    Outcome outcome = run();
+    EXPECT_FALSE(outcome.status.has_value()) << outcome.message;
+    EXPECT_EQ(outcome.tasks, std::vector<std::string>{"12:00:00 LOWER"});
+
+    writeScript("QVTAKT.TKT", "12:00,EXACT\n");
+    outcome = run();
+    EXPECT_EQ(outcome.tasks, std::vector<std::string>{"12:00:00 EXACT"});
+}
+
+} // namespace
