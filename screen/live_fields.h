@@ -53,6 +53,9 @@ class LiveFields {
     const std::string& suffixText() const { return suffix_; }
 
   private:
+    void buildElapsedText(uint16_t counter);
+    void buildNumberText(uint16_t counter);
+
     platform::Platform& platform_;
     std::array<LiveField, kSlots> fields_{};
     bool hooked_ = false;
