@@ -52,7 +52,14 @@ void PosixPlatform::waitMilliseconds(uint32_t milliseconds) { clock_.waitMillise
 void PosixPlatform::idle() { clock_.idle(); }
 platform::TimeOfDay PosixPlatform::timeOfDay() { return clock_.timeOfDay(); }
 platform::Date PosixPlatform::date() { return clock_.date(); }
-void PosixPlatform::tone(uint16_t hertz, uint16_t milliseconds) { speakerTone(hertz, milliseconds); }
+void PosixPlatform::tone(uint16_t hertz, uint16_t milliseconds) {
+    // While the screen is shown a raw BEL would bypass the screen's output.
+    std::function<void()> screenBell;
+    if (terminal_.isOpen()) {
+        screenBell = [this] { terminal_.bell(); };
+    }
+    speakerTone(hertz, milliseconds, screenBell);
+}
 
 // No mouse driver on a terminal.
 bool PosixPlatform::mouseReset(uint16_t&) { return false; }

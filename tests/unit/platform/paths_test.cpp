@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/posix/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qv::posix::findFile;
+using qv::posix::mapDosPath;
+
+// A temporary directory, made the working directory for the relative cases.
+class DosPaths : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv-paths-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(root_);
+        touch("script.tkt");
+        touch("Both");
+        touch("BOTH");
+        touch("both");
+        touch(".HIDDEN.TKT");
+        fs::create_directories("Jobs/Night");
+        touch("Jobs/Night/Run.Tkt");
+        fs::create_directory("DIR.TKT");
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+    static void touch(const std::string& name) { std::ofstream(name) << "x"; }
+
+    std::string root_;
+    fs::path previous_;
+};
+
+TEST_F(DosPaths, MatchesEachPartExactlyElseWithoutCase) {
+    struct Case {
+        const char* dos;
+        const char* mapped;
+    };
+    const Case cases[] = {
+        {"SCRIPT.TKT", "script.tkt"},
+        {"C:SCRIPT.TKT", "script.tkt"}, // a drive prefix is dropped
+        {"JOBS\\NIGHT\\RUN.TKT", "Jobs/Night/Run.Tkt"},
+        {"c:jobs\\night\\run.tkt", "Jobs/Night/Run.Tkt"},
+        {"both", "both"}, // the exact entry wins
+        {"BOTH", "BOTH"},
+        {"Both", "Both"},
+        {"bOTH", "BOTH"},                                   // else the first in byte order
+        {"JOBS\\MISSING\\Log.Txt", "Jobs/MISSING/Log.Txt"}, // missing parts keep their letters
+        {"NEW.LOG", "NEW.LOG"},
+        {"JOBS\\\\NIGHT\\", "Jobs/Night"}, // empty parts are no entries
+        {"JOBS/NIGHT/RUN.TKT", "Jobs/Night/Run.Tkt"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mapDosPath(c.dos), c.mapped) << c.dos;
+    }
+}
+
+TEST_F(DosPaths, BackslashAloneIsTheRootAndLeadsAnAbsolutePath) {
+    EXPECT_EQ(mapDosPath("\\"), "/");
+    EXPECT_EQ(mapDosPath("C:\\"), "/");
+    std::string dos = root_;
+    for (char& c : dos) {
+        c = c == '/' ? '\\' : c;
+    }
+    EXPECT_EQ(mapDosPath("D:" + dos + "\\JOBS\\night\\RUN.tkt"), root_ + "/Jobs/Night/Run.Tkt");
+    // Mapped paths pass unchanged.
+    EXPECT_EQ(mapDosPath(root_ + "/Jobs/Night/Run.Tkt"), root_ + "/Jobs/Night/Run.Tkt");
+}
+
+TEST_F(DosPaths, FindFileSeesOrdinaryFilesOnly) {
+    EXPECT_TRUE(findFile("SCRIPT.TKT"));
+    EXPECT_TRUE(findFile("C:\\" + root_.substr(1) + "\\JOBS\\NIGHT\\RUN.TKT"));
+    EXPECT_FALSE(findFile("MISSING.TKT"));
+    EXPECT_FALSE(findFile("DIR.TKT")) << "a directory is no file";
+    EXPECT_FALSE(findFile(".HIDDEN.TKT")) << "dot-files are hidden";
+    EXPECT_FALSE(findFile(""));
+    EXPECT_FALSE(findFile("JOBS"));
+}
+
+} // namespace
