@@ -82,6 +82,8 @@ class TextScreen {
     void initMouse();
     void storeChar(uint8_t character);
     void scrollConsole();
+    void putCell(int row, int column, uint8_t character, uint8_t attribute);
+    void putAttribute(int row, int column, uint8_t attribute);
 
     platform::Platform& platform_;
     uint8_t textAttribute_ = 0x07;
