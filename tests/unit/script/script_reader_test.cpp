@@ -67,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"a\r\nb\r\n", {"a", "b"}}, LineCase{"a\r\nb\nc", {"a", "b", "c"}},
                       LineCase{"\n\r\n\n", {"", "", ""}},
                       // Only a CR directly before the LF belongs to the line end.
-                      LineCase{"a\r\r\nb\rc", {"a\r", "b\rc"}}, LineCase{kCtrlZ, {}},
-                      LineCase{kCtrlZ + "a\n", {}}, LineCase{"a\r\n" + kCtrlZ + "b\r\n", {"a"}},
+                      LineCase{"a\r\r\nb\rc", {"a\r", "b\rc"}}, LineCase{"a\r\nb\r", {"a", "b\r"}},
+                      LineCase{kCtrlZ, {}}, LineCase{kCtrlZ + "a\n", {}},
+                      LineCase{"a\r\n" + kCtrlZ + "b\r\n", {"a"}},
                       LineCase{"a" + kCtrlZ + "b\nc\n", {"a"}},
                       LineCase{"a\nb" + kCtrlZ, {"a", "b"}}, LineCase{"x\0y\n"s, {"x\0y"s}},
                       LineCase{std::string(1000, 'x') + "\r\nb", {std::string(1000, 'x'), "b"}}));
