@@ -1,8 +1,40 @@
 #include "app/main_sequence.h"
+
 #include "app/core.h"
+#include "app/options.h"
+#include "scheduler/scheduler_loop.h"
+#include "script/script_reader.h"
+
 namespace qv {
+
+namespace {
+
+// The interpreter runs the clearing line itself; nesting the line in a second
+// interpreter would only add a layer of quoting to get wrong.
+void clearScreen(Core& core) {
+    core.launcher.executeCommandLine(core.platform.clearScreenLine(), 0);
+}
+
+} // namespace
+
 void runMainSequence(platform::Platform& platform) {
     static Core core(platform);
+
+    parseOptions(platform, core.settings, core.exit);
+    if (!platform.hasTerminal()) {
+        platform.writeErrorStream("qvtakt: standard input and output must be a terminal\n");
+        core.exit.endProgram(1);
+    }
+    clearScreen(core);
+    core.layout.setupScreen();
+    readScript(platform, core.settings, core.screen, core.exit, core.tasks);
+    core.layout.drawScreenFrame();
+    core.layout.drawInfoValues();
+    core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+    runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook);
+    // The live fields still run here; only endProgram stops them.
+    clearScreen(core);
     core.exit.endProgram(0);
 }
+
 } // namespace qv

@@ -1,4 +1,128 @@
 #include "app/options.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/program_exit.h"
+#include "app/settings.h"
+#include "script/text.h"
+#include "script/time_text.h"
+
 namespace qv {
-void parseOptions(platform::Platform&, Settings&, ProgramExit&) {}
+
+namespace {
+
+constexpr std::size_t kScriptNameLength = 12;
+constexpr std::size_t kLogPathLength = 128;
+constexpr std::size_t kLogoffLength = 8;
+
+const char* const kUsage =
+    "Usage: qvtakt [option ...]\n"
+    "\n"
+    "Runs the commands of a script at their times of day. Blanks, \",\", \";\", \"/\"\n"
+    "and \"-\" separate the options, letter case does not matter. Write paths with\n"
+    "\"\\\" between directories (L\\TMP\\QV.LOG); names match files in any case.\n"
+    "\n"
+    "  F<file>      script file in the current directory (default QVTAKT.TKT);\n"
+    "               its extension is always .TKT\n"
+    "  SS<seconds>  idle seconds before the screen saver starts (default 180)\n"
+    "  NSS          no screen saver\n"
+    "  M            monochrome screen\n"
+    "  LOG<time>    end the scheduler at this time of day (HH[:MM[:SS]])\n"
+    "  L<path>      keep a log book in this file\n"
+    "  ? or H       show this help and end\n"
+    "\n"
+    "Script lines, one task a line:\n"
+    "  time,command ; comment   time as HH[:MM[:SS]], command at most 35 characters,\n"
+    "                           e.g. 7:30,backup.sh\n"
+    "  ; comment                a whole line of comment\n"
+    "\n"
+    "Keys: cursor keys and Enter start a task at once; Esc or Alt-X ends.\n";
+
+bool isSeparator(char c) {
+    return c == ' ' || c == ',' || c == ';' || c == '/' || c == '-';
+}
+
+std::vector<std::string> splitWords(const std::string& commandLine) {
+    // A carriage return ends the command tail.
+    const std::string tail = commandLine.substr(0, commandLine.find('\r'));
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : tail) {
+        if (!isSeparator(c)) {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(upperCase(word));
+            word.clear();
+        }
+    }
+    if (!word.empty()) {
+        words.push_back(upperCase(word));
+    }
+    return words;
+}
+
+bool beginsWith(const std::string& word, const char* prefix) {
+    return word.rfind(prefix, 0) == 0;
+}
+
+std::string scriptNameOf(const std::string& value) {
+    const std::size_t backslash = value.rfind('\\');
+    const std::string name =
+        backslash == std::string::npos ? value : value.substr(backslash + 1, kScriptNameLength);
+    return (name.substr(0, name.find('.')) + ".TKT").substr(0, kScriptNameLength);
+}
+
+// Leading tabs, an optional "+", the digits; 32 bits, kept as the low 16
+// without a range check (SS70000 gives 4464).
+uint16_t secondsOf(const std::string& value) {
+    std::size_t i = 0;
+    while (i < value.size() && value[i] == '\t') {
+        ++i;
+    }
+    if (i < value.size() && value[i] == '+') {
+        ++i;
+    }
+    uint32_t number = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        number = number * 10u + static_cast<uint32_t>(value[i] - '0');
+    }
+    return static_cast<uint16_t>(number);
+}
+
+} // namespace
+
+void parseOptions(platform::Platform& platform, Settings& settings, ProgramExit& exit) {
+    settings.colour = platform.monochromeAdapter() ? 0 : 1;
+    for (const std::string& word : splitWords(platform.commandLine())) {
+        if (beginsWith(word, "F")) {
+            settings.scriptName = scriptNameOf(word.substr(1));
+            if (!platform.findFile(settings.scriptName)) {
+                exit.fatalStop("Script file not found !!!");
+            }
+        } else if (beginsWith(word, "SS")) {
+            settings.saverSeconds = secondsOf(word.substr(2));
+        } else if (beginsWith(word, "NSS")) {
+            settings.saverOn = 0;
+        } else if (beginsWith(word, "M")) {
+            settings.colour = 0;
+        } else if (beginsWith(word, "LOG")) {
+            std::string time = word.substr(3, kLogoffLength);
+            if (normaliseTime(time) == 0) {
+                exit.fatalStop("Wrong format in logoff time. Programm terminated ...");
+            }
+            settings.logoffTime = time;
+        } else if (beginsWith(word, "L")) {
+            settings.logOn = 1;
+            settings.logPath = word.substr(1, kLogPathLength);
+        } else if (word[0] == '?' || word[0] == 'H') {
+            // Silence would look broken: say what the options are, then end.
+            platform.writeOutputStream(kUsage);
+            exit.endProgram(0);
+        }
+    }
+}
+
 } // namespace qv
