@@ -18,8 +18,13 @@ void clearScreen(Core& core) {
 } // namespace
 
 void runMainSequence(platform::Platform& platform) {
+    // Built once and never destroyed: the process ends from inside.
     static Core core(platform);
+    runMainSequence(core);
+}
 
+void runMainSequence(Core& core) {
+    platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
     if (!platform.hasTerminal()) {
         platform.writeErrorStream("qvtakt: standard input and output must be a terminal\n");

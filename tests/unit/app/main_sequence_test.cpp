@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/core.h"
+#include "app/main_sequence.h"
+#include "fake/fake_platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qv::fake::FakePlatform;
+using qv::fake::ProcessEnded;
+
+// A working directory with the default script, as the program finds it.
+class MainSequence : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qv-main-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(root_);
+        std::ofstream("QVTAKT.TKT") << "; test\r\n23:59,true\r\n";
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+
+    uint16_t run() {
+        try {
+            qv::runMainSequence(*core);
+        } catch (const ProcessEnded& ended) {
+            return ended.status;
+        }
+    }
+
+    FakePlatform platform;
+    std::unique_ptr<qv::Core> core = std::make_unique<qv::Core>(platform);
+    std::string root_;
+    fs::path previous_;
+};
+
+TEST_F(MainSequence, HelpAndOptionErrorsEndBeforeTheScreenIsCleared) {
+    struct Case {
+        const char* commandLine;
+        const char* out;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"?", "Usage: qvtakt", ""}, Case{"FNONE", "", "\nScript file not found !!!\n"},
+          Case{"LOG", "", "\nWrong format in logoff time. Programm terminated ...\n"}}) {
+        SCOPED_TRACE(c.commandLine);
+        FakePlatform fresh;
+        fresh.arguments = c.commandLine;
+        qv::Core wired(fresh);
+        uint16_t status = 0xFFFF;
+        try {
+            qv::runMainSequence(wired);
+        } catch (const ProcessEnded& ended) {
+            status = ended.status;
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(fresh.outputStream.rfind(c.out, 0), 0u);
+        EXPECT_EQ(fresh.errorStream, c.error);
+        EXPECT_TRUE(fresh.commands.empty()) << "the screen was cleared";
+        EXPECT_FALSE(fresh.opened);
+    }
+}
+
+TEST_F(MainSequence, WithoutATerminalValidOptionsEndWithStatusOne) {
+    platform.terminal = false;
+    platform.arguments = "SS300 NSS";
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(platform.errorStream, "qvtakt: standard input and output must be a terminal\n");
+    EXPECT_TRUE(platform.commands.empty());
+    EXPECT_FALSE(platform.opened);
+}
+
+TEST_F(MainSequence, WithoutATerminalHelpStillAnswers) {
+    platform.terminal = false;
+    platform.arguments = "HELP";
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(platform.errorStream, "");
+    EXPECT_NE(platform.outputStream.find("Usage: qvtakt"), std::string::npos);
+}
+
+TEST_F(MainSequence, RunsToTheEndBetweenTwoClearings) {
+    platform.setTime(9, 0, 0);
+    platform.pressKey(27); // Esc ends the scheduler
+    EXPECT_EQ(run(), 0);
+    ASSERT_GE(platform.commands.size(), 2u);
+    EXPECT_EQ(platform.commands.front(), "clear -x");
+    EXPECT_EQ(platform.commands.back(), "clear -x");
+    EXPECT_EQ(platform.commands.size(), 2u) << "no task was due";
+    EXPECT_EQ(core->tasks.count(), 1);
+    EXPECT_FALSE(core->fields.hookInstalled());
+}
+
+} // namespace
