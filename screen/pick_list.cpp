@@ -1,9 +1,352 @@
 #include "screen/pick_list.h"
+
+#include "screen/text_screen.h"
+#include "script/task_list.h"
+
 namespace qv {
-PickList::PickList(platform::Platform& platform, TextScreen& screen) : platform_(platform), screen_(screen) {}
-uint16_t PickList::runPickList(const TaskList*, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t,
-                               const PickCallback&, uint16_t, uint16_t, uint16_t) { return 0; }
-uint16_t PickList::readKeyNoWait() { return 0; }
-uint16_t PickList::keyWaiting() { return 0; }
-uint16_t PickList::readKey() { return 0; }
+
+namespace {
+
+enum CallbackCode : uint16_t {
+    kIgnoreKey = 1,
+    kRedraw = 2,
+    kBackToTop = 3,
+    kJump = 4,
+    kEndList = 5,
+};
+
+} // namespace
+
+PickList::PickList(platform::Platform& platform, TextScreen& screen)
+    : platform_(platform), screen_(screen) {}
+
+uint16_t PickList::runPickList(const TaskList* list, uint16_t top, uint16_t left, uint16_t bottom,
+                               uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
+                               const PickCallback& callback, uint16_t callbackAlways,
+                               uint16_t initialRow, uint16_t initialItem) {
+    if (list == nullptr) {
+        return 0;
+    }
+    Run run;
+    run.list = list;
+    run.top = top;
+    run.left = left;
+    run.bottom = bottom;
+    run.height = bottom - top + 1;
+    run.width = right - left + 1;
+    run.count = list->count();
+
+    clearWindow(run);
+    drawListRows(run, 1);
+    if (displayOnly != 0) {
+        return 0;
+    }
+
+    const int height = run.height;
+    const int count = run.count;
+    if (initialRow != 0 && initialRow < height && initialRow <= count) {
+        run.barRow = initialRow;
+        run.selection = initialRow + 1;
+    }
+    if (initialItem != 0 && initialItem <= count) {
+        if (initialItem <= height) {
+            run.selection = initialItem;
+            run.barRow = initialItem - 1;
+        } else {
+            // Rows below the last item would keep the first drawing's items:
+            // blank them so that no stale item shows under the list's end.
+            clearWindow(run);
+            if (initialRow != 0 && initialRow < height) {
+                drawListRows(run, initialItem - initialRow);
+                run.barRow = initialRow;
+            } else {
+                drawListRows(run, initialItem);
+                run.barRow = 0;
+            }
+            run.selection = initialItem;
+        }
+    }
+
+    bool running = true;
+    while (running) {
+        if (run.barToPaint) {
+            paintBar(run);
+        }
+        uint16_t key = readKeyNoWait();
+        const bool idlePoll = key == 0;
+
+        bool handle = true;
+        if (callback && (callbackAlways != 0 || key != 0)) {
+            pickJumpTarget_ = 0;
+            const int s = run.selection;
+            const uint16_t item = s <= count ? static_cast<uint16_t>(s) : 0;
+            uint16_t position = 0;
+            if (count == 0) {
+                position = 3;
+            } else if (s == count) {
+                position = 2;
+            } else if (s == 1) {
+                position = 1;
+            }
+            const uint16_t code =
+                callback(item, position, static_cast<uint16_t>(run.top + run.barRow));
+            switch (code) {
+            case kIgnoreKey:
+                handle = false;
+                break;
+            case kRedraw:
+                if (count <= height) {
+                    clearWindow(run);
+                }
+                unpaintBar(run);
+                drawListRows(run, run.first);
+                if (run.selection <= count) {
+                    handle = false;
+                } else {
+                    key = keys::kUp; // the selection steps back onto the list
+                }
+                break;
+            case kBackToTop:
+                if (count <= height) {
+                    clearWindow(run);
+                }
+                unpaintBar(run);
+                drawListRows(run, 1);
+                run.selection = 1;
+                run.barRow = 0;
+                handle = false;
+                break;
+            case kJump: {
+                const int target = pickJumpTarget_;
+                if (target != 0 && target <= count) {
+                    unpaintBar(run);
+                    while (run.selection < target) {
+                        stepDown(run);
+                    }
+                    while (run.selection > target) {
+                        stepUp(run);
+                    }
+                }
+                handle = false;
+                break;
+            }
+            case kEndList:
+                running = false;
+                run.selection = 0;
+                handle = false;
+                break;
+            default:
+                break;
+            }
+        }
+        if (handle && !handleKey(run, key, endOnOtherKey)) {
+            running = false;
+        }
+        if (running && idlePoll) {
+            // Sleeps until a key, a tick or the next second: the callback
+            // still runs many times a second without spinning the processor.
+            platform_.idle();
+        }
+    }
+    return run.selection >= 0 && run.selection <= run.count ? static_cast<uint16_t>(run.selection)
+                                                            : 0;
+}
+
+bool PickList::handleKey(Run& run, uint16_t key, uint16_t endOnOtherKey) {
+    const int height = run.height;
+    const int count = run.count;
+    int& s = run.selection;
+    switch (key) {
+    case keys::kEnter:
+        return false;
+    case keys::kEsc:
+        s = 0;
+        return false;
+    case keys::kUp:
+        if (s > 1) {
+            unpaintBar(run);
+            stepUp(run);
+        }
+        return true;
+    case keys::kDown:
+        if (s < count) {
+            unpaintBar(run);
+            stepDown(run);
+        }
+        return true;
+    case keys::kHome:
+        if (s > 1) {
+            unpaintBar(run);
+            goHome(run);
+        }
+        return true;
+    case keys::kEnd:
+        if (s < count) {
+            unpaintBar(run);
+            goEnd(run);
+        }
+        return true;
+    case keys::kPgUp:
+        if (s > 1) {
+            unpaintBar(run);
+            if (s <= height) {
+                goHome(run);
+            } else if (s - height < height) {
+                drawListRows(run, 1);
+                s -= height;
+                run.barRow = s - 1;
+            } else {
+                drawListRows(run, run.first - height);
+                s -= height;
+            }
+        }
+        return true;
+    case keys::kPgDn:
+        if (s < count) {
+            unpaintBar(run);
+            const int lastPage = count - height + 1;
+            if (count <= height || s >= lastPage) {
+                goEnd(run);
+            } else if (run.last + height < lastPage) {
+                drawListRows(run, run.last + 1);
+                s += height;
+            } else {
+                drawListRows(run, lastPage);
+                s = lastPage + run.barRow;
+            }
+        }
+        return true;
+    case 0:
+        return true;
+    default:
+        return endOnOtherKey == 0;
+    }
+}
+
+void PickList::stepUp(Run& run) {
+    if (run.barRow == 0) {
+        scrollListRow(run, true);
+    } else {
+        --run.barRow;
+    }
+    --run.selection;
+}
+
+void PickList::stepDown(Run& run) {
+    if (run.barRow == run.height - 1) {
+        scrollListRow(run, false);
+    } else {
+        ++run.barRow;
+    }
+    ++run.selection;
+}
+
+void PickList::goHome(Run& run) {
+    if (run.first != 1) {
+        drawListRows(run, 1);
+    }
+    run.selection = 1;
+    run.barRow = 0;
+}
+
+void PickList::goEnd(Run& run) {
+    if (run.count <= run.height) {
+        run.selection = run.count;
+        run.barRow = run.count - 1;
+        return;
+    }
+    drawListRows(run, run.count - run.height + 1);
+    run.selection = run.count;
+    run.barRow = run.height - 1;
+}
+
+void PickList::drawListRows(Run& run, int firstItem) {
+    int rows = 0;
+    while (rows < run.height && firstItem + rows <= run.count) {
+        screen_.writeListRow(run.top + rows, run.left, *run.list,
+                             static_cast<uint16_t>(firstItem + rows), run.width);
+        ++rows;
+    }
+    run.first = firstItem;
+    run.last = firstItem + rows - 1;
+}
+
+void PickList::clearWindow(const Run& run) {
+    screen_.scrollWindow(true, run.top, run.left, run.bottom, run.left + run.width - 1, 0,
+                         screen_.textAttribute());
+}
+
+void PickList::scrollListRow(Run& run, bool towardsStart) {
+    const bool hid = screen_.pointerShown();
+    if (hid) {
+        screen_.hidePointer();
+    }
+    const int right = run.left + run.width - 1;
+    if (towardsStart) {
+        screen_.scrollWindow(false, run.top, run.left, run.bottom, right, 1,
+                             screen_.textAttribute());
+        --run.first;
+        --run.last;
+        screen_.writeListRow(run.top, run.left, *run.list, static_cast<uint16_t>(run.first),
+                             run.width);
+    } else {
+        screen_.scrollWindow(true, run.top, run.left, run.bottom, right, 1,
+                             screen_.textAttribute());
+        ++run.first;
+        ++run.last;
+        screen_.writeListRow(run.bottom, run.left, *run.list, static_cast<uint16_t>(run.last),
+                             run.width);
+    }
+    if (hid) {
+        screen_.showPointer();
+    }
+}
+
+void PickList::paintBar(Run& run) {
+    screen_.paintAttributes(run.top + run.barRow, run.left, kHighlightAttribute, run.width);
+    run.barToPaint = false;
+}
+
+void PickList::unpaintBar(Run& run) {
+    screen_.paintAttributes(run.top + run.barRow, run.left, screen_.textAttribute(), run.width);
+    run.barToPaint = true;
+}
+
+uint16_t PickList::translate(const platform::KeyStroke& stroke) {
+    if (stroke.character != 0) {
+        return stroke.character;
+    }
+    return static_cast<uint16_t>(0x8000 | stroke.scan);
+}
+
+uint16_t PickList::readKeyNoWait() {
+    return keyWaiting() == 0 ? 0 : readKey();
+}
+
+uint16_t PickList::keyWaiting() {
+    if (buffered_) {
+        return bufferedKey_;
+    }
+    platform::KeyStroke stroke;
+    if (!platform_.pollKey(stroke)) {
+        return 0;
+    }
+    // Taken from the system at once, so that asking again does not lose it.
+    bufferedKey_ = translate(stroke);
+    buffered_ = true;
+    return bufferedKey_;
+}
+
+uint16_t PickList::readKey() {
+    uint16_t code = 0;
+    if (buffered_) {
+        code = bufferedKey_;
+        buffered_ = false;
+    } else {
+        code = translate(platform_.waitKey());
+    }
+    pendingKey_ = code;
+    return code;
+}
+
 } // namespace qv

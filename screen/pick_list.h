@@ -34,8 +34,8 @@ class PickList {
 
     uint16_t runPickList(const TaskList* list, uint16_t top, uint16_t left, uint16_t bottom,
                          uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
-                         const PickCallback& callback, uint16_t callbackAlways,
-                         uint16_t initialRow, uint16_t initialItem);
+                         const PickCallback& callback, uint16_t callbackAlways, uint16_t initialRow,
+                         uint16_t initialItem);
 
     uint16_t readKeyNoWait();
     uint16_t keyWaiting();
@@ -46,6 +46,35 @@ class PickList {
     void setPickJumpTarget(uint16_t item) { pickJumpTarget_ = item; }
 
   private:
+    // The state of one runPickList call.
+    struct Run {
+        const TaskList* list = nullptr;
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int height = 0;    // H
+        int width = 0;     // W
+        int count = 0;     // C
+        int selection = 1; // s, 1-based; may pass C only by an initial row
+        int barRow = 0;    // r, within the window
+        int first = 1;     // f
+        int last = 0;      // l
+        bool barToPaint = true;
+    };
+
+    void drawListRows(Run& run, int firstItem);
+    void clearWindow(const Run& run);
+    void scrollListRow(Run& run, bool towardsStart);
+    void paintBar(Run& run);
+    void unpaintBar(Run& run);
+    void stepUp(Run& run);
+    void stepDown(Run& run);
+    void goHome(Run& run);
+    void goEnd(Run& run);
+    // false: the key ends the list.
+    bool handleKey(Run& run, uint16_t key, uint16_t endOnOtherKey);
+    static uint16_t translate(const platform::KeyStroke& stroke);
+
     platform::Platform& platform_;
     TextScreen& screen_;
     uint16_t pendingKey_ = 0;
