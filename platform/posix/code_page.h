@@ -1,0 +1,53 @@
+#pragma once
+// Code page 437, the PC's character set, on a terminal: every code as its
+// Unicode glyph for a UTF-8 locale, and for any other locale the terminal's
+// line-drawing character where there is one, else a plain ASCII stand-in.
+
+#include <cstdint>
+
+namespace qv::posix {
+
+// The PC glyph of the code; 00h (an empty cell) is a blank.
+char32_t cp437ToUnicode(uint8_t code);
+// The code of a Unicode character, or -1 when the code page lacks it.
+int unicodeToCp437(char32_t character);
+
+// The terminal line-drawing set (the ACS characters), named by shape. Double
+// lines have no ACS form and take the single line of the same shape.
+enum class LineGlyph : uint8_t {
+    None,
+    UpperLeft,
+    UpperRight,
+    LowerLeft,
+    LowerRight,
+    Horizontal,
+    Vertical,
+    TeeRight, // vertical with a branch to the right
+    TeeLeft,
+    TeeDown,
+    TeeUp,
+    Cross,
+    Shade,
+    Block,
+    Degree,
+    PlusMinus,
+    Bullet,
+    Diamond,
+    LessEqual,
+    GreaterEqual,
+    Pi,
+    Sterling,
+    ArrowLeft,
+    ArrowRight,
+    ArrowUp,
+    ArrowDown,
+};
+
+struct NarrowGlyph {
+    LineGlyph line = LineGlyph::None; // None: show the ASCII stand-in
+    char ascii = ' ';                 // always a printable ASCII character
+};
+
+NarrowGlyph cp437Narrow(uint8_t code);
+
+} // namespace qv::posix
