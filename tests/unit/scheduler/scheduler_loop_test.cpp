@@ -1,0 +1,138 @@
+#include "scheduler_fixture.h"
+
+#include "scheduler/scheduler_loop.h"
+
+namespace qv::test {
+namespace {
+
+using namespace qv::keys;
+
+class SchedulerLoopTest : public SchedulerFixture {
+  protected:
+    void run() {
+        runScheduler(fake, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook);
+    }
+    // A clock that moves on while the list waits, and keys typed when it
+    // reaches their time; the last resort ends the loop so a fault cannot hang.
+    void typeAt(std::vector<std::pair<int, uint16_t>> script) {
+        fake.onIdle = [this, script, next = std::size_t{0}](fake::FakePlatform& platform) mutable {
+            platform.advance(250);
+            if (next < script.size() &&
+                static_cast<int>(platform.millisecondsOfDay() / 1000) >= script[next].first) {
+                platform.pressKey(script[next++].second);
+            }
+            if (platform.idles > 20000) {
+                platform.pressKey(kEsc);
+            }
+        };
+    }
+    static int at(int h, int m, int s) { return (h * 60 + m) * 60 + s; }
+};
+
+TEST_F(SchedulerLoopTest, EscAtOnceWritesOnlyTheStartAndShutdownLines) {
+    setTasks({"12:30:00 echo hi"});
+    fake.setTime(8, 0, 1);
+    startScreen();
+    fake.pressKey(kEsc);
+    run();
+    EXPECT_TRUE(ranCommands().empty());
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"08:00:01 Start des Task Managers",
+                                                    "08:00:01 Shutdown des Task Managers", ""}));
+}
+
+TEST_F(SchedulerLoopTest, EnterRunsTheChosenTaskAndTheListStartsAgainOnTheFirst) {
+    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
+    fake.setTime(8, 0, 0);
+    startScreen();
+    for (uint16_t key : {kDown, kEnter, kEnter, kEsc}) {
+        fake.pressKey(key);
+    }
+    run();
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo two", "echo one"}));
+    EXPECT_EQ(logLines(),
+              (std::vector<std::string>{"08:00:00 Start des Task Managers",
+                                        "08:00:00 Programmstart von <echo two>",
+                                        "08:00:00 Programmende von <echo two>. Exit Status :   0",
+                                        "08:00:00 Programmstart von <echo one>",
+                                        "08:00:00 Programmende von <echo one>. Exit Status :   0",
+                                        "08:00:00 Shutdown des Task Managers", ""}));
+    EXPECT_EQ(core.words.servedMinute, "08:00"); // a run by hand serves no minute
+}
+
+TEST_F(SchedulerLoopTest, LogoffChosenWithEnterEndsTheLoopWithoutARun) {
+    setTasks({"09:00:00 echo one", "23:00:00 logoff"});
+    fake.setTime(8, 0, 0);
+    startScreen();
+    fake.pressKey(kEnd);
+    fake.pressKey(kEnter);
+    run();
+    EXPECT_TRUE(ranCommands().empty());
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"08:00:00 Start des Task Managers",
+                                                    "08:00:00 Shutdown des Task Managers", ""}));
+}
+
+struct EndCase {
+    const char* name;
+    uint16_t key; // 0: none, the logoff time ends it
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SchedulerLoopEnd : public SchedulerLoopTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(SchedulerLoopEnd, RunsTasksOnTheirMinuteUntilTheEnd) {
+    // The start minute's task, two tasks of one minute, a task after the end.
+    setTasks({"12:29:00 echo start", "12:30:00 echo first", "12:30:00 echo second",
+              "12:32:00 echo never"});
+    core.settings.saverSeconds = 20; // the screen goes blank and wakes in between
+    fake.setTime(12, 29, 55);
+    if (GetParam().key == 0) {
+        core.settings.logoffTime = "12:31:00";
+    }
+    startScreen();
+    std::vector<std::pair<int, uint16_t>> script = {{at(12, 30, 40), 'x'}};
+    if (GetParam().key != 0) {
+        script.push_back({at(12, 31, 0), GetParam().key});
+    }
+    typeAt(script);
+    fake.onCommand = [](fake::FakePlatform& platform, const std::string& line) {
+        if (line == "echo first") {
+            platform.advance(3000);
+        }
+    };
+    run();
+    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo first"});
+    const std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0], "12:29:55 Start des Task Managers");
+    EXPECT_EQ(log[1], "12:30:00 Programmstart von <echo first>");
+    EXPECT_EQ(log[2], "12:30:03 Programmende von <echo first>. Exit Status :   0");
+    EXPECT_EQ(log[3].substr(0, 5), "12:31");
+    EXPECT_EQ(log[3].substr(8), " Shutdown des Task Managers");
+    EXPECT_EQ(log[4], "");
+    EXPECT_EQ(core.pickList.getPendingKey(), kEsc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SchedulerLoopEnd,
+                         ::testing::Values(EndCase{"LogoffTime", 0}, EndCase{"Esc", kEsc},
+                                           EndCase{"AltX", kAltX}, EndCase{"AltF4", kAltF4}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SchedulerLoopTest, ALogoffEntryReachedByTheClockEndsTheLoop) {
+    setTasks({"12:30:00 LOGOFF", "12:30:00 echo never"});
+    fake.setTime(12, 29, 58);
+    startScreen();
+    typeAt({});
+    run();
+    EXPECT_TRUE(ranCommands().empty());
+    const std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[1], "12:30:00 Shutdown des Task Managers");
+}
+
+} // namespace
+} // namespace qv::test
