@@ -1,0 +1,406 @@
+#include "platform/posix/key_decoder.h"
+
+#include <cstdlib>
+
+#include "platform/posix/code_page.h"
+
+namespace qv::posix {
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+
+// PC scan codes.
+constexpr uint8_t kScanEsc = 0x01;
+constexpr uint8_t kScanBackspace = 0x0E;
+constexpr uint8_t kScanTab = 0x0F;
+constexpr uint8_t kScanEnter = 0x1C;
+constexpr uint8_t kScanHome = 0x47;
+constexpr uint8_t kScanUp = 0x48;
+constexpr uint8_t kScanPageUp = 0x49;
+constexpr uint8_t kScanLeft = 0x4B;
+constexpr uint8_t kScanRight = 0x4D;
+constexpr uint8_t kScanEnd = 0x4F;
+constexpr uint8_t kScanDown = 0x50;
+constexpr uint8_t kScanPageDown = 0x51;
+constexpr uint8_t kScanInsert = 0x52;
+constexpr uint8_t kScanDelete = 0x53;
+constexpr uint8_t kScanAltO = 0x18;
+// Alt with a cursor-block key: the plain scan code + 50h on the PC's
+// enhanced keyboard (Alt-Home 97h ... Alt-Del A3h).
+constexpr uint8_t kAltCursorOffset = 0x50;
+
+// The letters a-z in PC scan codes.
+constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+// Function key 1-12 in a group: plain, Shift, Ctrl, -, Alt; 0 for none.
+uint8_t functionScan(int n) {
+    if (n < 1 || n > 60) {
+        return 0;
+    }
+    const int group = (n - 1) / 12;
+    const int key = (n - 1) % 12; // 0 = F1
+    static constexpr uint8_t kFirst[5] = {0x3B, 0x54, 0x5E, 0, 0x68};
+    static constexpr uint8_t kEleven[5] = {0x85, 0x87, 0x89, 0, 0x8B};
+    if (kFirst[group] == 0) {
+        return 0;
+    }
+    return key < 10 ? static_cast<uint8_t>(kFirst[group] + key)
+                    : static_cast<uint8_t>(kEleven[group] + (key - 10));
+}
+
+uint8_t cursorScan(int key) {
+    switch (key) {
+    case termkey::kHome:
+        return kScanHome;
+    case termkey::kEnd:
+        return kScanEnd;
+    case termkey::kUp:
+        return kScanUp;
+    case termkey::kDown:
+        return kScanDown;
+    case termkey::kLeft:
+        return kScanLeft;
+    case termkey::kRight:
+        return kScanRight;
+    case termkey::kPageUp:
+        return kScanPageUp;
+    case termkey::kPageDown:
+        return kScanPageDown;
+    case termkey::kInsert:
+        return kScanInsert;
+    case termkey::kDelete:
+        return kScanDelete;
+    default:
+        return 0;
+    }
+}
+
+// The key of a "CSI n ~" sequence.
+int tildeKey(int n) {
+    switch (n) {
+    case 1:
+    case 7:
+        return termkey::kHome;
+    case 2:
+        return termkey::kInsert;
+    case 3:
+        return termkey::kDelete;
+    case 4:
+    case 8:
+        return termkey::kEnd;
+    case 5:
+        return termkey::kPageUp;
+    case 6:
+        return termkey::kPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return termkey::function(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return termkey::function(n - 11);
+    case 23:
+    case 24:
+        return termkey::function(n - 12);
+    default:
+        return termkey::kUnknown;
+    }
+}
+
+// The key of a final letter of "CSI 1 ; m X" or "SS3 X".
+int letterKey(uint8_t final) {
+    switch (final) {
+    case 'A':
+        return termkey::kUp;
+    case 'B':
+        return termkey::kDown;
+    case 'C':
+        return termkey::kRight;
+    case 'D':
+        return termkey::kLeft;
+    case 'H':
+        return termkey::kHome;
+    case 'F':
+        return termkey::kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+        return termkey::function(final - 'P' + 1);
+    default:
+        return termkey::kUnknown;
+    }
+}
+
+} // namespace
+
+void KeyDecoder::feed(int unit, uint32_t nowMs) {
+    settle(nowMs);
+    if (unit < 0) {
+        return;
+    }
+    if (unit > 0xFF) {
+        // A key the terminal library recognised; right after Esc it is the
+        // same key with Alt. Any unfinished sequence was cut off by it.
+        const bool alt = state_ == State::Escape;
+        state_ = State::Ground;
+        named(unit, alt);
+        return;
+    }
+    const auto byte = static_cast<uint8_t>(unit);
+    switch (state_) {
+    case State::Ground:
+        ground(byte, nowMs);
+        break;
+    case State::Escape:
+        afterEscape(byte, nowMs);
+        break;
+    case State::Csi:
+        csi(byte, nowMs);
+        break;
+    case State::Ss3:
+        ss3(byte, nowMs);
+        break;
+    case State::Utf8:
+        utf8Continuation(byte, nowMs);
+        break;
+    }
+}
+
+void KeyDecoder::endOfInput() {
+    switch (state_) {
+    case State::Escape:
+        emit(kEsc, kScanEsc);
+        state_ = State::Ground;
+        break;
+    case State::Ss3:
+        emit(0, kScanAltO); // Esc and O alone: Alt-O
+        state_ = State::Ground;
+        break;
+    case State::Csi:
+        state_ = State::Ground; // an unfinished sequence is no key
+        break;
+    default:
+        break; // the rest of a character may still come
+    }
+}
+
+bool KeyDecoder::take(platform::KeyStroke& key, uint32_t nowMs) {
+    settle(nowMs);
+    if (out_.empty()) {
+        return false;
+    }
+    key = out_.front();
+    out_.pop_front();
+    return true;
+}
+
+int KeyDecoder::settleInMs(uint32_t nowMs) const {
+    if (state_ == State::Ground) {
+        return -1;
+    }
+    const uint32_t waited = nowMs - startedMs_;
+    return waited >= kSequenceWindowMs ? 0 : static_cast<int>(kSequenceWindowMs - waited);
+}
+
+void KeyDecoder::settle(uint32_t nowMs) {
+    if (state_ == State::Ground || nowMs - startedMs_ < kSequenceWindowMs) {
+        return;
+    }
+    if (state_ == State::Escape || state_ == State::Ss3) {
+        endOfInput();
+    }
+    state_ = State::Ground; // a sequence that never finished is dropped
+}
+
+void KeyDecoder::ground(uint8_t byte, uint32_t nowMs) {
+    switch (byte) {
+    case kEsc:
+        state_ = State::Escape;
+        startedMs_ = nowMs;
+        return;
+    case 13:
+    case 10: // Enter comes as CR or LF
+        emit(13, kScanEnter);
+        return;
+    case 8:
+    case 127: // terminals send DEL for Backspace
+        emit(8, kScanBackspace);
+        return;
+    case 9:
+        emit(9, kScanTab);
+        return;
+    case 0: // Ctrl-Space: no character on the PC either
+        emit(0, 0x03);
+        return;
+    default:
+        break;
+    }
+    if (byte < 0x80) {
+        emit(byte, 0); // control characters and ASCII are the same in CP437
+        return;
+    }
+    if (!utf8_) {
+        character(byte); // Latin-1: the byte is the code point
+        return;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        utf8Length_ = 2;
+        codePoint_ = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        utf8Length_ = 3;
+        codePoint_ = byte & 0x0F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        utf8Length_ = 4;
+        codePoint_ = byte & 0x07;
+    } else {
+        return; // a stray continuation byte or an invalid lead byte
+    }
+    utf8Left_ = utf8Length_ - 1;
+    state_ = State::Utf8;
+    startedMs_ = nowMs;
+}
+
+void KeyDecoder::afterEscape(uint8_t byte, uint32_t nowMs) {
+    state_ = State::Ground;
+    if (byte == '[') {
+        state_ = State::Csi;
+        sequence_.clear();
+        return;
+    }
+    if (byte == 'O') {
+        state_ = State::Ss3;
+        return;
+    }
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) {
+        emit(0, kLetterScan[(byte | 0x20) - 'a']);
+        return;
+    }
+    if (byte >= '1' && byte <= '9') {
+        emit(0, static_cast<uint8_t>(0x78 + (byte - '1')));
+        return;
+    }
+    if (byte == '0' || byte == '-' || byte == '=') {
+        emit(0, byte == '0' ? 0x81 : byte == '-' ? 0x82 : 0x83);
+        return;
+    }
+    // Anything else after Esc was not meant together with it.
+    emit(kEsc, kScanEsc);
+    ground(byte, nowMs);
+}
+
+void KeyDecoder::csi(uint8_t byte, uint32_t nowMs) {
+    if (byte >= 0x20 && byte <= 0x3F) {
+        sequence_ += static_cast<char>(byte);
+        if (sequence_.size() > 16) {
+            state_ = State::Ground; // no key is that long: drop it
+        }
+        return;
+    }
+    state_ = State::Ground;
+    if (byte < 0x40 || byte > 0x7E) {
+        ground(byte, nowMs); // cut off by something that is no part of it
+        return;
+    }
+    // "n ; m": the key number and the modifier (1 + 2 for Alt).
+    int number = 1;
+    int modifier = 1;
+    if (!sequence_.empty()) {
+        const char* text = sequence_.c_str();
+        char* end = nullptr;
+        number = static_cast<int>(std::strtol(text, &end, 10));
+        if (end != text && *end == ';') {
+            modifier = static_cast<int>(std::strtol(end + 1, nullptr, 10));
+        }
+        if (end == text) {
+            return; // private sequences ("CSI ? ...") are no keys
+        }
+    }
+    const bool alt = modifier >= 2 && ((modifier - 1) & 2) != 0;
+    if (byte == '~') {
+        named(tildeKey(number), alt);
+    } else if (byte == 'Z') {
+        named(termkey::kBackTab, false);
+    } else {
+        named(letterKey(byte), alt);
+    }
+}
+
+void KeyDecoder::ss3(uint8_t byte, uint32_t nowMs) {
+    state_ = State::Ground;
+    const int key = letterKey(byte);
+    if (key != termkey::kUnknown) {
+        named(key, false);
+        return;
+    }
+    emit(0, kScanAltO);
+    ground(byte, nowMs);
+}
+
+void KeyDecoder::utf8Continuation(uint8_t byte, uint32_t nowMs) {
+    if ((byte & 0xC0) != 0x80) {
+        state_ = State::Ground; // the character was cut off: drop it
+        ground(byte, nowMs);
+        return;
+    }
+    codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+    if (--utf8Left_ > 0) {
+        return;
+    }
+    state_ = State::Ground;
+    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (codePoint_ < kLeast[utf8Length_] || codePoint_ > 0x10FFFF ||
+        (codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF)) {
+        return; // overlong or no character
+    }
+    character(codePoint_);
+}
+
+void KeyDecoder::character(char32_t codePoint) {
+    const int code = unicodeToCp437(codePoint);
+    if (code > 0) {
+        emit(static_cast<uint8_t>(code), 0);
+    }
+    // A character the code page lacks has no key code: dropped.
+}
+
+void KeyDecoder::named(int key, bool alt) {
+    if (key >= termkey::kFunction) {
+        int n = key - termkey::kFunction;
+        if (alt && n >= 1 && n <= 12) {
+            n += 48;
+        }
+        const uint8_t scan = functionScan(n);
+        if (scan != 0) {
+            emit(0, scan);
+        }
+        return;
+    }
+    switch (key) {
+    case termkey::kEnter:
+        emit(13, kScanEnter);
+        return;
+    case termkey::kBackspace:
+        emit(8, kScanBackspace);
+        return;
+    case termkey::kBackTab:
+        emit(0, kScanTab);
+        return;
+    default:
+        break;
+    }
+    const uint8_t scan = cursorScan(key);
+    if (scan != 0) {
+        emit(0, alt ? static_cast<uint8_t>(scan + kAltCursorOffset) : scan);
+    }
+}
+
+} // namespace qv::posix

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/key_decoder.h"
+
+namespace {
+
+using qv::posix::KeyDecoder;
+namespace termkey = qv::posix::termkey;
+
+// Key codes as the pick-list sees them: the character, or 8000h + scan.
+uint16_t code(const qv::platform::KeyStroke& key) {
+    return key.character != 0 ? key.character : static_cast<uint16_t>(0x8000 | key.scan);
+}
+
+// Feeds the bytes as read in one go, then says the terminal has no more.
+std::vector<uint16_t> decode(const std::string& bytes, bool utf8 = true) {
+    KeyDecoder decoder(utf8);
+    for (unsigned char byte : bytes) {
+        decoder.feed(byte, 1000);
+    }
+    decoder.endOfInput();
+    std::vector<uint16_t> codes;
+    qv::platform::KeyStroke key;
+    while (decoder.take(key, 1000)) {
+        codes.push_back(code(key));
+    }
+    return codes;
+}
+
+std::vector<uint16_t> decodeUnits(const std::vector<int>& units) {
+    KeyDecoder decoder;
+    for (int unit : units) {
+        decoder.feed(unit, 1000);
+    }
+    decoder.endOfInput();
+    std::vector<uint16_t> codes;
+    qv::platform::KeyStroke key;
+    while (decoder.take(key, 1000)) {
+        codes.push_back(code(key));
+    }
+    return codes;
+}
+
+struct ByteCase {
+    const char* name;
+    std::string bytes;
+    std::vector<uint16_t> codes;
+};
+
+TEST(KeyDecoder, BytesAndSequences) {
+    const std::vector<ByteCase> cases = {
+        {"letters and digits", "aZ5 ~", {'a', 'Z', '5', ' ', '~'}},
+        {"Enter as CR and as LF", "\r\n", {13, 13}},
+        {"lone Esc", "\x1b", {27}},
+        {"Backspace as DEL and BS, Tab, Ctrl-C", "\x7f\x08\t\x03", {8, 8, 9, 3}},
+        {"Alt-x, Alt-X", "\x1bx\x1bX", {0x802D, 0x802D}},
+        {"Alt-a, Alt-z, Alt-q",
+         "\x1b"
+         "a\x1bz\x1bq",
+         {0x801E, 0x802C, 0x8010}},
+        {"Alt-1, Alt-0",
+         "\x1b"
+         "1\x1b"
+         "0",
+         {0x8078, 0x8081}},
+        {"Esc Esc", "\x1b\x1b", {27, 27}},
+        {"Esc then Enter stay apart", "\x1b\r", {27, 13}},
+        {"cursor keys, CSI",
+         "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F",
+         {0x8048, 0x8050, 0x804D, 0x804B, 0x8047, 0x804F}},
+        {"cursor keys, SS3",
+         "\x1bOA\x1bOB\x1bOC\x1bOD\x1bOH\x1bOF",
+         {0x8048, 0x8050, 0x804D, 0x804B, 0x8047, 0x804F}},
+        {"tilde keys",
+         "\x1b[1~\x1b[7~\x1b[4~\x1b[8~\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
+         {0x8047, 0x8047, 0x804F, 0x804F, 0x8049, 0x8051, 0x8052, 0x8053}},
+        {"F1-F4 by SS3, F5, F10, F11, F12",
+         "\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
+         {0x803B, 0x803E, 0x803F, 0x8044, 0x8085, 0x8086}},
+        {"Alt-F4 and Alt-Up", "\x1b[1;3S\x1b[1;3A", {0x806B, 0x8098}},
+        {"Ctrl-Up is Up", "\x1b[1;5A", {0x8048}},
+        {"unknown and private sequences are dropped", "\x1b[99~\x1b[?1;2c\x1b[200~x", {'x'}},
+        {"Esc O alone is Alt-O", "\x1bO", {0x8018}},
+        {"Esc O and a non-key", "\x1bOx", {0x8018, 'x'}},
+        {"cut-off CSI", "\x1b[1;", {}},
+        {"UTF-8 in the code page",
+         "\xc3\xa4\xc3\x9f\xe2\x96\x92\xe2\x94\x80",
+         {0x84, 0xE1, 0xB1, 0xC4}},
+        {"UTF-8 outside the code page", "\xe2\x82\xac\xf0\x9f\x98\x80x", {'x'}},
+        {"broken UTF-8", "\xa4\xc3x\xc0\xaf\xe2\x82", {'x'}},
+        {"Esc then a UTF-8 character", "\x1b\xc3\xbc", {27, 0x81}},
+    };
+    for (const ByteCase& c : cases) {
+        EXPECT_EQ(decode(c.bytes), c.codes) << c.name;
+    }
+}
+
+TEST(KeyDecoder, Latin1Locale) {
+    EXPECT_EQ(decode("\xe4\xfc\xa4", false), (std::vector<uint16_t>{0x84, 0x81}));
+}
+
+TEST(KeyDecoder, NamedKeysFromTheTerminalLibrary) {
+    using V = std::vector<uint16_t>;
+    EXPECT_EQ(decodeUnits({termkey::kHome, termkey::kUp, termkey::kPageUp, termkey::kLeft,
+                           termkey::kRight, termkey::kEnd, termkey::kDown, termkey::kPageDown,
+                           termkey::kInsert, termkey::kDelete}),
+              (V{0x8047, 0x8048, 0x8049, 0x804B, 0x804D, 0x804F, 0x8050, 0x8051, 0x8052, 0x8053}));
+    EXPECT_EQ(decodeUnits({termkey::kEnter, termkey::kBackspace, termkey::kBackTab}),
+              (V{13, 8, 0x800F}));
+    EXPECT_EQ(decodeUnits({termkey::function(1), termkey::function(10), termkey::function(11),
+                           termkey::function(12), termkey::function(13), termkey::function(25),
+                           termkey::function(49), termkey::function(52), termkey::function(58),
+                           termkey::function(40)}),
+              (V{0x803B, 0x8044, 0x8085, 0x8086, 0x8054, 0x805E, 0x8068, 0x806B, 0x8071}));
+    // Esc read just before a recognised key is Alt with it.
+    EXPECT_EQ(decodeUnits({27, termkey::function(4), 27, termkey::kDown}), (V{0x806B, 0x80A0}));
+    EXPECT_EQ(decodeUnits({termkey::kUnknown, 'a'}), (V{'a'}));
+}
+
+TEST(KeyDecoder, EscapeTiming) {
+    KeyDecoder decoder;
+    qv::platform::KeyStroke key;
+
+    // A letter within the window makes Alt-letter.
+    decoder.feed(27, 100);
+    EXPECT_FALSE(decoder.take(key, 110));
+    EXPECT_EQ(decoder.settleInMs(110), 15);
+    decoder.feed('x', 120);
+    ASSERT_TRUE(decoder.take(key, 120));
+    EXPECT_EQ(code(key), 0x802D);
+    EXPECT_EQ(decoder.settleInMs(120), -1);
+
+    // Later than that, Esc was a key of its own, and the letter another.
+    decoder.feed(27, 200);
+    EXPECT_FALSE(decoder.take(key, 224));
+    ASSERT_TRUE(decoder.take(key, 225));
+    EXPECT_EQ(code(key), 27);
+    decoder.feed(27, 300);
+    decoder.feed('x', 330);
+    ASSERT_TRUE(decoder.take(key, 330));
+    EXPECT_EQ(code(key), 27);
+    ASSERT_TRUE(decoder.take(key, 330));
+    EXPECT_EQ(code(key), 'x');
+
+    // A character whose bytes stop coming is dropped; the clock may wrap.
+    decoder.feed(0xC3, 0xFFFFFFF0u);
+    EXPECT_FALSE(decoder.take(key, 5));
+    decoder.feed(0xA4, 20);
+    decoder.feed('y', 20);
+    ASSERT_TRUE(decoder.take(key, 20));
+    EXPECT_EQ(code(key), 'y');
+    EXPECT_FALSE(decoder.take(key, 20));
+}
+
+} // namespace
