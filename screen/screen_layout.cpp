@@ -1,11 +1,171 @@
 #include "screen/screen_layout.h"
+
+#include <algorithm>
+
+#include "app/settings.h"
+#include "logbook/log_book.h"
+#include "scheduler/scheduler_words.h"
+#include "screen/text_screen.h"
+
 namespace qv {
-ScreenLayout::ScreenLayout(platform::Platform& platform, TextScreen& screen, const Settings& settings, SchedulerWords& words)
+
+namespace {
+
+constexpr int kValueColumn = 66;
+constexpr std::size_t kLogNameWidth = 12; // may run over the frame and the shadow
+
+const std::string kTitle = std::string(30, ' ') + "QV TAKT Version 1.0" + std::string(31, ' ');
+
+// Centred in the 80 columns; the elapsed-time field takes (24, 70) onwards.
+constexpr char kBannerText[] = "QV TAKT  -  Aufgaben nach der Uhrzeit  -  Ende mit Esc";
+constexpr std::size_t kBannerLength = sizeof kBannerText - 1;
+constexpr std::size_t kBannerStart = (80 - kBannerLength) / 2;
+static_assert(kBannerStart + kBannerLength <= 70, "the banner must end before column 70");
+
+std::string bannerLine() {
+    std::string line(kBannerStart, ' ');
+    line += kBannerText;
+    line.resize(80, ' ');
+    return line;
+}
+
+void appendTwoDigits(std::string& text, int value) {
+    text += static_cast<char>('0' + value / 10 % 10);
+    text += static_cast<char>('0' + value % 10);
+}
+
+// The file name part of a log path: after the last backslash (or slash, the
+// other separator the paths accept), else after the first colon.
+std::string logFileName(const std::string& path) {
+    std::string name;
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator != std::string::npos) {
+        name = path.substr(separator + 1);
+    } else {
+        const std::size_t colon = path.find(':');
+        name = colon == std::string::npos ? path : path.substr(colon + 1);
+    }
+    return name.substr(0, kLogNameWidth);
+}
+
+} // namespace
+
+ScreenLayout::ScreenLayout(platform::Platform& platform, TextScreen& screen,
+                           const Settings& settings, SchedulerWords& words)
     : platform_(platform), screen_(screen), settings_(settings), words_(words) {}
-void ScreenLayout::setupScreen() {}
-void ScreenLayout::drawScreenFrame() {}
-void ScreenLayout::drawInfoValues() {}
-int isBlank(const std::string&) { return 1; }
-int findOccurrence(const std::string&, const std::string&, int, int) { return 0; }
-std::string textBefore(const std::string&, const std::string&, int, int) { return {}; }
+
+void ScreenLayout::setupScreen() {
+    if (settings_.colour != 1) {
+        panelAttr_ = 0x0F;
+        barAttr_ = 0x70;
+        labelAttr_ = 0x07;
+    } else {
+        panelAttr_ = 0x1F;
+        barAttr_ = 0x4E;
+        labelAttr_ = 0x17;
+    }
+    screen_.hideCursor();
+    platform_.openScreen();
+    screen_.prepareConsole();
+    screen_.setTextAttribute(panelAttr_);
+    words_.servedMinute = currentTimeText(platform_).substr(0, 5);
+}
+
+void ScreenLayout::drawScreenFrame() {
+    const uint16_t shadow = kShadowRight | kShadowBottom;
+    screen_.drawBox(1, 0, 23, 79, kShadeFrame, "\xB1", panelAttr_, panelAttr_, kShadowNone);
+    screen_.drawBox(3, 2, 21, 45, kDoubleFrame, " ", panelAttr_, panelAttr_, shadow);
+    screen_.drawBox(3, 48, 14, 77, kDoubleFrame, " ", panelAttr_, panelAttr_, shadow);
+    screen_.drawBox(16, 48, 21, 77, kDoubleFrame, " ", panelAttr_, panelAttr_, shadow);
+    screen_.drawSeparator(18, 2, 44, kListSeparator, panelAttr_);
+    screen_.writeDirect(0, 0, kTitle, barAttr_);
+    screen_.writeDirect(24, 0, bannerLine(), barAttr_);
+    screen_.writeAt(3, 17, "[ Task Liste ]", panelAttr_);
+    screen_.writeAt(3, 58, "[ Info ]", panelAttr_);
+    screen_.writeAt(5, 51, "Aktuelle Zeit:", labelAttr_);
+    screen_.writeAt(6, 51, "Programmende :", labelAttr_);
+    screen_.writeAt(7, 51, "akt. Datum   :", labelAttr_);
+    screen_.writeAt(9, 51, "Steuerdatei  :", labelAttr_);
+    screen_.writeAt(10, 51, "Logbuch ist  :", labelAttr_);
+    screen_.writeAt(11, 51, "Screensave in:", labelAttr_);
+    screen_.writeAt(11, 72, "sec", labelAttr_);
+    screen_.writeAt(18, 19, "[ Status ]", panelAttr_);
+    screen_.writeAt(17, 54, "Entwicklungssystem", labelAttr_);
+    screen_.writeAt(19, 52, "ZDR 2.4 / QV Adv. 2.4", panelAttr_);
+}
+
+void ScreenLayout::drawInfoValues() {
+    screen_.writeAt(6, kValueColumn,
+                    isBlank(settings_.logoffTime) ? std::string("nicht def.")
+                                                  : settings_.logoffTime,
+                    panelAttr_);
+
+    // Read once: the date is not brought up to date after midnight.
+    const platform::Date today = platform_.date();
+    std::string date;
+    appendTwoDigits(date, today.day);
+    date += '.';
+    appendTwoDigits(date, today.month);
+    date += '.';
+    appendTwoDigits(date, today.year % 100);
+    screen_.writeAt(7, kValueColumn, date, panelAttr_);
+
+    screen_.writeAt(9, kValueColumn, textBefore(".", settings_.scriptName, 1, 0), panelAttr_);
+
+    screen_.writeAt(10, kValueColumn,
+                    settings_.logOn == 0 ? std::string("unbenutzt")
+                                         : logFileName(settings_.logPath),
+                    panelAttr_);
+
+    if (settings_.saverOn == 1) {
+        screen_.writeAt(11, 72, "sec", labelAttr_);
+    } else {
+        screen_.writeAt(11, kValueColumn, "unbenutzt", panelAttr_);
+    }
+    screen_.setHardwareCursor(0, 0);
+}
+
+int isBlank(const std::string& text) {
+    const std::size_t length = std::min<std::size_t>(text.size(), 255);
+    for (std::size_t i = 0; i < length; ++i) {
+        switch (text[i]) {
+        case '\0':
+            return 1; // the end of a zero-terminated text
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case '\f':
+            break;
+        default:
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int findOccurrence(const std::string& pattern, const std::string& text, int n, int startIndex) {
+    const std::size_t start = static_cast<std::size_t>(std::max(startIndex, 0));
+    if (n <= 0 || pattern.empty() || text.size() <= start) {
+        return 0;
+    }
+    std::size_t from = start;
+    int count = 0;
+    for (;;) {
+        const std::size_t found = text.find(pattern, from);
+        if (found == std::string::npos) {
+            return 0;
+        }
+        if (++count == n) {
+            return static_cast<int>(found) + 1;
+        }
+        from = found + pattern.size(); // occurrences do not overlap
+    }
+}
+
+std::string textBefore(const std::string& pattern, const std::string& text, int n, int startIndex) {
+    const int position = findOccurrence(pattern, text, n, startIndex);
+    return position == 0 ? std::string() : text.substr(0, static_cast<std::size_t>(position - 1));
+}
+
 } // namespace qv
