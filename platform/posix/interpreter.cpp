@@ -1,5 +1,13 @@
 #include "platform/posix/interpreter.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/posix/process.h"
 #include "platform/posix/terminal.h"
 
@@ -10,10 +18,103 @@ std::string Interpreter::path() {
     return comspec.empty() ? "/bin/sh" : comspec;
 }
 
-// Placeholder until the launcher's interpreter lands.
-platform::RunResult Interpreter::run(const std::string&, platform::Video& video) {
+namespace {
+
+// While the command runs, the keys that signal it are the command's alone,
+// as with system().
+class IgnoredInterrupts {
+  public:
+    IgnoredInterrupts() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGINT, &ignore, &interrupt_);
+        ::sigaction(SIGQUIT, &ignore, &quit_);
+    }
+    ~IgnoredInterrupts() {
+        ::sigaction(SIGINT, &interrupt_, nullptr);
+        ::sigaction(SIGQUIT, &quit_, nullptr);
+    }
+    IgnoredInterrupts(const IgnoredInterrupts&) = delete;
+    IgnoredInterrupts& operator=(const IgnoredInterrupts&) = delete;
+
+  private:
+    struct sigaction interrupt_ {};
+    struct sigaction quit_ {};
+};
+
+platform::RunResult startAndWait(const std::string& interpreter, const std::string& line) {
+    platform::RunResult result;
+    // The child reports a failed exec through this pipe; a successful exec
+    // closes it unwritten.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        result.errorCode = errno;
+        return result;
+    }
+    std::fflush(nullptr);
+    IgnoredInterrupts ignored;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        result.errorCode = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return result;
+    }
+    if (child == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
+        ::close(report[0]);
+        const char* argv[] = {interpreter.c_str(), "-c", line.c_str(), nullptr};
+        ::execvp(argv[0], const_cast<char* const*>(argv));
+        const int error = errno;
+        [[maybe_unused]] ssize_t written = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int execError = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &execError, sizeof execError);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            status = 0;
+            break;
+        }
+    }
+    if (got == static_cast<ssize_t>(sizeof execError)) {
+        result.errorCode = execError;
+        return result;
+    }
+    result.started = true;
+    if (WIFSIGNALED(status)) {
+        result.type = WTERMSIG(status) == SIGINT ? 1 : 2;
+        result.code = static_cast<uint8_t>(WTERMSIG(status));
+    } else {
+        result.type = 0;
+        result.code = static_cast<uint8_t>(WEXITSTATUS(status));
+    }
+    return result;
+}
+
+} // namespace
+
+platform::RunResult Interpreter::run(const std::string& line, platform::Video& video) {
+    const bool screen = terminal_.isOpen();
+    if (screen) {
+        terminal_.suspend();
+    }
+    const platform::RunResult result = startAndWait(path(), line);
+    // What the command left on the terminal is not in video memory.
     video.blank();
-    return {false, 2, 0, 0};
+    if (screen) {
+        terminal_.resume();
+    }
+    return result;
 }
 
 } // namespace qv::posix
