@@ -1,49 +1,132 @@
 #include "platform/posix/clock.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 
+#include <poll.h>
 #include <sys/time.h>
-#include <unistd.h>
 
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
 
 namespace qv::posix {
 
-// Placeholder until the tick source lands.
-platform::TimeOfDay Clock::timeOfDay() {
+namespace {
+
+// 1,193,180 / 65,536 ticks a second: 1,193,180 ticks in 65,536,000 ms.
+constexpr uint64_t kTicksPerPeriod = 1193180;
+constexpr uint64_t kMsPerPeriod = 65536000;
+constexpr uint32_t kLongestStepMs = 55; // about one tick
+
+struct LocalNow {
+    tm local{};
+    uint32_t msOfDay = 0;
+    uint8_t hundredths = 0;
+};
+
+LocalNow localNow() {
     timeval now{};
     gettimeofday(&now, nullptr);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
-            static_cast<uint8_t>(local.tm_sec), static_cast<uint8_t>(now.tv_usec / 10000)};
+    LocalNow result;
+    localtime_r(&now.tv_sec, &result.local);
+    const uint32_t ms = static_cast<uint32_t>(now.tv_usec / 1000);
+    result.msOfDay =
+        ((static_cast<uint32_t>(result.local.tm_hour) * 60 + result.local.tm_min) * 60 +
+         std::min(result.local.tm_sec, 59)) *
+            1000 +
+        ms;
+    result.hundredths = static_cast<uint8_t>(now.tv_usec / 10000);
+    return result;
+}
+
+uint32_t ticksAt(uint32_t msOfDay) {
+    return static_cast<uint32_t>(msOfDay * kTicksPerPeriod / kMsPerPeriod);
+}
+
+// Milliseconds from msOfDay to the start of the next tick or the next
+// second of the clock, whichever comes first.
+int untilNextTickOrSecond(uint32_t msOfDay) {
+    const uint64_t nextTick = ticksAt(msOfDay) + 1ull;
+    const uint64_t tickStart = (nextTick * kMsPerPeriod + kTicksPerPeriod - 1) / kTicksPerPeriod;
+    const uint64_t toTick = tickStart - msOfDay;
+    const uint64_t toSecond = 1000 - msOfDay % 1000;
+    return static_cast<int>(std::max<uint64_t>(1, std::min(toTick, toSecond)));
+}
+
+void sleepMs(uint32_t milliseconds) {
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+platform::TimeOfDay Clock::timeOfDay() {
+    const LocalNow now = localNow();
+    return {static_cast<uint8_t>(now.local.tm_hour), static_cast<uint8_t>(now.local.tm_min),
+            static_cast<uint8_t>(std::min(now.local.tm_sec, 59)), now.hundredths};
 }
 
 platform::Date Clock::date() {
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return {static_cast<uint16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
-            static_cast<uint8_t>(local.tm_mday)};
+    const LocalNow now = localNow();
+    return {static_cast<uint16_t>(now.local.tm_year + 1900),
+            static_cast<uint8_t>(now.local.tm_mon + 1), static_cast<uint8_t>(now.local.tm_mday)};
 }
 
 uint32_t Clock::tickCount() {
-    const platform::TimeOfDay t = timeOfDay();
-    const uint64_t ms = ((t.hours * 60u + t.minutes) * 60u + t.seconds) * 1000u + t.hundredths * 10u;
-    return static_cast<uint32_t>(ms * 1193180u / 65536000u);
+    return ticksAt(localNow().msOfDay);
+}
+
+bool Clock::runDueTick() {
+    const uint32_t now = tickCount();
+    if (now == lastTick_) {
+        return false;
+    }
+    lastTick_ = now;
+    if (!vector_) {
+        return false;
+    }
+    const platform::TickRoutine routine = vector_; // the routine may set the vector
+    routine();
+    return true;
 }
 
 void Clock::waitMilliseconds(uint32_t milliseconds) {
     terminal_.present(video_);
-    usleep(milliseconds * 1000);
+    // In steps of about a tick, so that a long wait keeps the clock going.
+    while (milliseconds > 0) {
+        const uint32_t step = std::min(milliseconds, kLongestStepMs);
+        sleepMs(step);
+        milliseconds -= step;
+        if (runDueTick()) {
+            terminal_.present(video_);
+        }
+    }
 }
 
 void Clock::idle() {
     terminal_.present(video_);
-    usleep(50000);
-    if (vector_) {
-        vector_();
+    if (runDueTick()) {
+        // A tick came due while the main line worked: serve it, do not wait.
+        terminal_.present(video_);
+        return;
+    }
+    if (keyboard_.ready()) {
+        return;
+    }
+    int timeout = untilNextTickOrSecond(localNow().msOfDay);
+    const int settle = keyboard_.settleInMs();
+    if (settle >= 0) {
+        timeout = std::min(timeout, settle);
+    }
+    pollfd input{0, POLLIN, 0};
+    // Woken early by a key or a signal (a resize): either way the caller
+    // polls the keyboard next.
+    ::poll(&input, 1, timeout);
+    if (runDueTick()) {
+        terminal_.present(video_);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The system clock, the timer tick and the wait points.
+// The system clock, the cooperative timer tick and the wait points: the tick
+// routine runs only from idle(), waitMilliseconds() and waitKey(), never
+// beside the main line's screen output.
 
 #include <cstdint>
 
@@ -25,10 +27,15 @@ class Clock {
     platform::KeyStroke waitKey();
 
   private:
+    // Runs the tick routine once when a tick came due since the last run;
+    // true when it ran.
+    bool runDueTick();
+
     Terminal& terminal_;
     Keyboard& keyboard_;
     platform::Video& video_;
     platform::TickRoutine vector_;
+    uint32_t lastTick_ = 0xFFFFFFFF; // no tick count has this value
 };
 
 } // namespace qv::posix

@@ -1,9 +1,134 @@
 #include "platform/posix/keyboard.h"
 
+#include <cstring>
+#include <ctime>
+
+#include <curses.h>
+#include <langinfo.h>
+
+#include "platform/posix/terminal.h"
+
 namespace qv::posix {
 
-// Placeholder until the keyboard lands.
-bool Keyboard::poll(platform::KeyStroke&) { return false; }
-bool Keyboard::ready() { return false; }
+namespace {
+
+uint32_t monotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+// Sequences that terminals send but their descriptions do not always name:
+// with TERM=xterm inside tmux Home and End come as \E[1~ and \E[4~, and the
+// screen description has no Alt-F4.
+struct ExtraKey {
+    const char* sequence;
+    int code;
+};
+
+const ExtraKey kExtraKeys[] = {
+    {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},     {"\033OH", KEY_HOME},
+    {"\033[4~", KEY_END},   {"\033[8~", KEY_END},   {"\033[F", KEY_END},      {"\033OF", KEY_END},
+    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},
+    {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},       {"\033OB", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},   {"\033[1;3S", KEY_F(52)},
+};
+
+// What wgetch returned, in the decoder's words.
+int translate(int key) {
+    if (key >= 0 && key <= 0xFF) {
+        return key;
+    }
+    if (key >= KEY_F(1) && key <= KEY_F(63)) {
+        return termkey::function(key - KEY_F0);
+    }
+    switch (key) {
+    case KEY_HOME:
+    case KEY_A1: // the keypad's upper left
+    case KEY_FIND:
+        return termkey::kHome;
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT:
+        return termkey::kEnd;
+    case KEY_UP:
+        return termkey::kUp;
+    case KEY_DOWN:
+        return termkey::kDown;
+    case KEY_LEFT:
+        return termkey::kLeft;
+    case KEY_RIGHT:
+        return termkey::kRight;
+    case KEY_PPAGE:
+    case KEY_A3:
+        return termkey::kPageUp;
+    case KEY_NPAGE:
+    case KEY_C3:
+        return termkey::kPageDown;
+    case KEY_IC:
+        return termkey::kInsert;
+    case KEY_DC:
+        return termkey::kDelete;
+    case KEY_ENTER:
+        return termkey::kEnter;
+    case KEY_BACKSPACE:
+        return termkey::kBackspace;
+    case KEY_BTAB:
+        return termkey::kBackTab;
+    default:
+        return termkey::kUnknown;
+    }
+}
+
+} // namespace
+
+void Keyboard::setUp() {
+    if (setUp_) {
+        return;
+    }
+    setUp_ = true;
+    for (const ExtraKey& extra : kExtraKeys) {
+        if (key_defined(extra.sequence) == 0) {
+            define_key(extra.sequence, extra.code);
+        }
+    }
+    const char* codeset = nl_langinfo(CODESET);
+    decoder_ = KeyDecoder(codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0);
+}
+
+void Keyboard::drain(uint32_t nowMs) {
+    for (;;) {
+        const int key = wgetch(stdscr);
+        if (key == ERR) {
+            break;
+        }
+        if (key == KEY_RESIZE) {
+            terminal_.handleResize(); // no key: the screen is drawn anew
+            continue;
+        }
+        decoder_.feed(translate(key), nowMs);
+    }
+    // The terminal library has already waited the escape delay after an Esc:
+    // what did not follow by now was not sent with it.
+    decoder_.endOfInput();
+}
+
+bool Keyboard::poll(platform::KeyStroke& key) {
+    if (!terminal_.isOpen()) {
+        return false;
+    }
+    setUp();
+    const uint32_t now = monotonicMs();
+    if (decoder_.take(key, now)) {
+        return true;
+    }
+    drain(now);
+    return decoder_.take(key, now);
+}
+
+int Keyboard::settleInMs() {
+    return decoder_.settleInMs(monotonicMs());
+}
 
 } // namespace qv::posix
