@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <clocale>
+#include <cstring>
 
+#include <langinfo.h>
 #include <unistd.h>
 
+#include "platform/posix/code_page.h"
 #include "platform/posix/files.h"
 #include "platform/posix/process.h"
 
