@@ -30,6 +30,9 @@
 #   tt_screen                 the whole pane as text.
 #   tt_row R                  row R as text, trailing blanks kept.
 #   tt_cells R C [N]          N characters (default 1) of row R from column C.
+#   tt_glyphs R               row R with what was drawn in the terminal's
+#                             line-drawing set (ACS) shown as its Unicode
+#                             glyphs (tt_row shows tmux's raw letters there).
 #   tt_attrs R                row R's cells as PC attribute bytes, two hex
 #                             digits each, blank-separated: colours 0-15
 #                             mapped back to the PC's blue-green-red order,
@@ -210,7 +213,8 @@ tt_attrs() {
                         if ($n == 38) { $fg = $v } else { $bg = $v }
                     }
                 }
-            } elsif (s/^\e[^a-zA-Z]*[a-zA-Z]//) {
+            } elsif (s/^\e[()][0-9A-Za-z]// || s/^\e\[[0-9;?]*[A-Za-z]// || s/^[\x0e\x0f]//) {
+                # charset switches (line drawing) and other sequences take no cell
             } else {
                 s/^(.)//s;
                 my $f = $fg < 0 ? 7 : $pc->($fg & 15);
@@ -221,6 +225,29 @@ tt_attrs() {
             }
         }
         print join(" ", @out), "\n";'
+}
+
+# Row R as glyphs, the line-drawing set (between SO and SI, as tmux shows
+# what a program drew with the ACS characters) turned into its Unicode forms.
+tt_glyphs() {
+    tmux_ capture-pane -p -e -N -t tt -S "$1" -E "$1" | perl -CS -ne '
+        chomp;
+        my %acs = ("a" => "\x{2592}", "l" => "\x{250C}", "k" => "\x{2510}", "m" => "\x{2514}",
+                   "j" => "\x{2518}", "q" => "\x{2500}", "x" => "\x{2502}", "t" => "\x{251C}",
+                   "u" => "\x{2524}", "w" => "\x{252C}", "v" => "\x{2534}", "n" => "\x{253C}",
+                   "0" => "\x{2588}", "f" => "\x{B0}", "g" => "\x{B1}", "~" => "\x{B7}",
+                   "`" => "\x{25C6}", "y" => "\x{2264}", "z" => "\x{2265}", "{" => "\x{3C0}",
+                   "}" => "\x{A3}", "," => "\x{2190}", "+" => "\x{2192}", "-" => "\x{2191}",
+                   "." => "\x{2193}", "h" => "\x{2591}");
+        my ($line, $out) = (0, "");
+        while (length) {
+            if (s/^\e[()]([0-9A-Za-z])//) { $line = $1 eq "0" }
+            elsif (s/^\e\[[0-9;?]*[A-Za-z]//) { }
+            elsif (s/^\x0e//) { $line = 1 }
+            elsif (s/^\x0f//) { $line = 0 }
+            else { s/^(.)//s; $out .= ($line && exists $acs{$1}) ? $acs{$1} : $1 }
+        }
+        print "$out\n";'
 }
 
 tt_attr() {
