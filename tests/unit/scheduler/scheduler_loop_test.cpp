@@ -59,6 +59,18 @@ TEST_F(SchedulerLoopTest, EnterRunsTheChosenTaskAndTheListStartsAgainOnTheFirst)
     EXPECT_EQ(core.words.servedMinute, "08:00"); // a run by hand serves no minute
 }
 
+TEST_F(SchedulerLoopTest, ADueTaskRunsBeforeTheOneChosenOnTheSamePoll) {
+    setTasks({"11:00:00 echo chosen", "12:30:00 echo due"});
+    fake.setTime(12, 29, 59);
+    startScreen();
+    fake.setTime(12, 30, 0);
+    fake.pressKey(kEnter);
+    fake.pressKey(kEsc);
+    run();
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo due", "echo chosen"}));
+    EXPECT_EQ(core.words.servedMinute, "12:30");
+}
+
 TEST_F(SchedulerLoopTest, LogoffChosenWithEnterEndsTheLoopWithoutARun) {
     setTasks({"09:00:00 echo one", "23:00:00 logoff"});
     fake.setTime(8, 0, 0);
