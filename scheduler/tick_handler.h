@@ -20,8 +20,8 @@ class TaskRunner;
 class TickHandler {
   public:
     TickHandler(platform::Platform& platform, const Settings& settings, SchedulerWords& words,
-                const TaskList& tasks, LiveFields& fields, ScreenSaver& saver,
-                PickList& pickList, TaskRunner& runner);
+                const TaskList& tasks, LiveFields& fields, ScreenSaver& saver, PickList& pickList,
+                TaskRunner& runner);
 
     uint16_t operator()(uint16_t item, uint16_t position, uint16_t barRow);
     // The first entry of the minute of now (HH:MM:SS), or -1.
