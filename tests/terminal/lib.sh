@@ -14,6 +14,7 @@
 # build/qvtakt), TT_DIR a fresh temporary directory (the program's working
 # directory), a private tmux socket, cleanup on every way out (tmux server
 # killed, TT_DIR removed, stale /dev/shm/faketime_* of dead processes removed).
+# Every session gets a fresh server socket.
 #
 # Starting
 #   tt_start [-t 'YYYY-MM-DD HH:MM:SS'] [-l LANG] [-T TERM] [-e VAR=VALUE]...
@@ -79,7 +80,7 @@ TT_TIME=${TT_TIME:-2026-03-14 10:00:00}
 TT_TIMEOUT=${TT_TIMEOUT:-10}
 TT_FAILURES=0
 TT_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qvtakt-tt.XXXXXX") || exit 1
-TT_SOCKET=$TT_DIR/.tmux.sock
+TT_SOCKET=$TT_DIR/.tmux0.sock
 TT_STATUS=
 TT_RUN=0
 
@@ -129,6 +130,10 @@ tt_parse_start() {
 tt_launch() {
     TT_RUN=$((TT_RUN + 1))
     TT_STATUS=
+    # A fresh socket per session: a server still shutting down removes its
+    # socket file and would take a new server's with it.
+    tt_stop
+    TT_SOCKET=$TT_DIR/.tmux$TT_RUN.sock
     local wrapper=$TT_DIR/.run$TT_RUN.sh
     TT_STATUS_FILE=$TT_DIR/.status$TT_RUN
     TT_STTY_BEFORE=$TT_DIR/.stty-before$TT_RUN
