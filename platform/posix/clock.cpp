@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include <poll.h>
@@ -88,9 +89,11 @@ bool Clock::runDueTick() {
     if (!vector_) {
         return false;
     }
+    // Most ticks paint nothing; only a changed screen needs presenting.
+    std::memcpy(before_.data(), video_.memory(), before_.size());
     const platform::TickRoutine routine = vector_; // the routine may set the vector
     routine();
-    return true;
+    return std::memcmp(before_.data(), video_.memory(), before_.size()) != 0;
 }
 
 void Clock::waitMilliseconds(uint32_t milliseconds) {
@@ -108,9 +111,12 @@ void Clock::waitMilliseconds(uint32_t milliseconds) {
 
 void Clock::idle() {
     terminal_.present(video_);
-    if (runDueTick()) {
+    const uint32_t tick = tickCount();
+    if (tick != lastTick_) {
         // A tick came due while the main line worked: serve it, do not wait.
-        terminal_.present(video_);
+        if (runDueTick()) {
+            terminal_.present(video_);
+        }
         return;
     }
     if (keyboard_.ready()) {

@@ -3,6 +3,7 @@
 // routine runs only from idle(), waitMilliseconds() and waitKey(), never
 // beside the main line's screen output.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -28,7 +29,7 @@ class Clock {
 
   private:
     // Runs the tick routine once when a tick came due since the last run;
-    // true when it ran.
+    // true when it changed the screen.
     bool runDueTick();
 
     Terminal& terminal_;
@@ -36,6 +37,7 @@ class Clock {
     platform::Video& video_;
     platform::TickRoutine vector_;
     uint32_t lastTick_ = 0xFFFFFFFF; // no tick count has this value
+    std::array<uint8_t, platform::kScreenBytes> before_{};
 };
 
 } // namespace qv::posix
