@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr uint64_t kTicksPerPeriod = 1193180;
 constexpr uint64_t kMsPerPeriod = 65536000;
 constexpr uint32_t kLongestStepMs = 55; // about one tick
+constexpr uint64_t kLastTickOfDay = 1573039;
 
 struct LocalNow {
     tm local{};
@@ -41,20 +43,6 @@ LocalNow localNow() {
     return result;
 }
 
-uint32_t ticksAt(uint32_t msOfDay) {
-    return static_cast<uint32_t>(msOfDay * kTicksPerPeriod / kMsPerPeriod);
-}
-
-// Milliseconds from msOfDay to the start of the next tick or the next
-// second of the clock, whichever comes first.
-int untilNextTickOrSecond(uint32_t msOfDay) {
-    const uint64_t nextTick = ticksAt(msOfDay) + 1ull;
-    const uint64_t tickStart = (nextTick * kMsPerPeriod + kTicksPerPeriod - 1) / kTicksPerPeriod;
-    const uint64_t toTick = tickStart - msOfDay;
-    const uint64_t toSecond = 1000 - msOfDay % 1000;
-    return static_cast<int>(std::max<uint64_t>(1, std::min(toTick, toSecond)));
-}
-
 void sleepMs(uint32_t milliseconds) {
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -63,6 +51,22 @@ void sleepMs(uint32_t milliseconds) {
 }
 
 } // namespace
+
+uint32_t ticksAtMs(uint32_t msOfDay) {
+    // The day's last 8 ms would give 1,573,040, the count at which the PC's
+    // timer starts the next day at 0; the count of a day ends one below.
+    const uint64_t ticks = msOfDay * kTicksPerPeriod / kMsPerPeriod;
+    return static_cast<uint32_t>(std::min<uint64_t>(ticks, kLastTickOfDay));
+}
+
+int msUntilNextTickOrSecond(uint32_t msOfDay) {
+    const uint64_t nextTick = ticksAtMs(msOfDay) + 1ull;
+    // The first millisecond at which the tick count reads nextTick.
+    const uint64_t tickStart = (nextTick * kMsPerPeriod + kTicksPerPeriod - 1) / kTicksPerPeriod;
+    const uint64_t toTick = nextTick > kLastTickOfDay ? UINT64_MAX : tickStart - msOfDay;
+    const uint64_t toSecond = 1000 - msOfDay % 1000;
+    return static_cast<int>(std::max<uint64_t>(1, std::min(toTick, toSecond)));
+}
 
 platform::TimeOfDay Clock::timeOfDay() {
     const LocalNow now = localNow();
@@ -77,7 +81,7 @@ platform::Date Clock::date() {
 }
 
 uint32_t Clock::tickCount() {
-    return ticksAt(localNow().msOfDay);
+    return ticksAtMs(localNow().msOfDay);
 }
 
 bool Clock::runDueTick() {
@@ -122,7 +126,7 @@ void Clock::idle() {
     if (keyboard_.ready()) {
         return;
     }
-    int timeout = untilNextTickOrSecond(localNow().msOfDay);
+    int timeout = msUntilNextTickOrSecond(localNow().msOfDay);
     const int settle = keyboard_.settleInMs();
     if (settle >= 0) {
         timeout = std::min(timeout, settle);

@@ -13,6 +13,13 @@ namespace qv::posix {
 class Terminal;
 class Keyboard;
 
+// Ticks since midnight at a millisecond of the day (1,193,180 / 65,536 a
+// second).
+uint32_t ticksAtMs(uint32_t msOfDay);
+// Milliseconds from msOfDay until the next tick begins or the clock's second
+// changes, whichever comes first; at least 1.
+int msUntilNextTickOrSecond(uint32_t msOfDay);
+
 class Clock {
   public:
     Clock(Terminal& terminal, Keyboard& keyboard, platform::Video& video)

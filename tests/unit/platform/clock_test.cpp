@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/posix/clock.h"
+
+namespace {
+
+using qv::posix::msUntilNextTickOrSecond;
+using qv::posix::ticksAtMs;
+
+TEST(Clock, TicksFromTheTimeOfDay) {
+    struct Case {
+        uint32_t ms;
+        uint32_t ticks;
+    };
+    const std::vector<Case> cases = {
+        {0, 0},     {54, 0},    {55, 1},          {988, 17},           {989, 18},
+        {1000, 18}, {1044, 19}, {3600000, 65543}, {86399999, 1573039},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ticksAtMs(c.ms), c.ticks) << c.ms;
+    }
+}
+
+TEST(Clock, IdleWaitEndsAtTheNextTickOrSecond) {
+    struct Case {
+        uint32_t ms;
+        int wait;
+    };
+    const std::vector<Case> cases = {
+        {0, 55}, {54, 1}, {55, 55}, {980, 9}, {990, 10}, {999, 1}, {86399990, 10}, {86399999, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(msUntilNextTickOrSecond(c.ms), c.wait) << c.ms;
+    }
+    // Over the first minute and the last of the day: the wait ends exactly at
+    // a change, neither before one (a busy loop) nor after one (a late tick).
+    for (uint32_t start : {0u, 86340000u}) {
+        for (uint32_t ms = start; ms < start + 60000; ++ms) {
+            const uint32_t end = ms + static_cast<uint32_t>(msUntilNextTickOrSecond(ms));
+            auto changed = [ms](uint32_t at) {
+                return ticksAtMs(at) != ticksAtMs(ms) || at / 1000 != ms / 1000;
+            };
+            ASSERT_TRUE(changed(end)) << ms;
+            ASSERT_FALSE(changed(end - 1)) << ms;
+        }
+    }
+}
+
+} // namespace
