@@ -16,13 +16,27 @@ namespace qv::posix {
 
 PosixPlatform::PosixPlatform(int argc, char** argv) : commandLine_(joinArguments(argc, argv)) {}
 
-bool PosixPlatform::monochromeAdapter() { return terminal_.monochrome(); }
-uint8_t PosixPlatform::videoMode() { return monochromeAdapter() ? 7 : 3; }
-void PosixPlatform::bell() { terminal_.bell(); }
-bool PosixPlatform::hasTerminal() { return terminal_.available(); }
-void PosixPlatform::openScreen() { terminal_.open(); }
-bool PosixPlatform::screenOpen() { return terminal_.isOpen(); }
-void PosixPlatform::closeScreen() { terminal_.close(video_); }
+bool PosixPlatform::monochromeAdapter() {
+    return terminal_.monochrome();
+}
+uint8_t PosixPlatform::videoMode() {
+    return monochromeAdapter() ? 7 : 3;
+}
+void PosixPlatform::bell() {
+    terminal_.bell();
+}
+bool PosixPlatform::hasTerminal() {
+    return terminal_.available();
+}
+void PosixPlatform::openScreen() {
+    terminal_.open();
+}
+bool PosixPlatform::screenOpen() {
+    return terminal_.isOpen();
+}
+void PosixPlatform::closeScreen() {
+    terminal_.close(video_);
+}
 
 namespace {
 void writeAll(int descriptor, const std::string& bytes) {
@@ -40,22 +54,80 @@ void writeAll(int descriptor, const std::string& bytes) {
         left -= static_cast<std::size_t>(written);
     }
 }
+
+bool utf8Locale() {
+    static const bool utf8 = [] {
+        std::setlocale(LC_CTYPE, "");
+        return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    }();
+    return utf8;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The system's texts are code page 437; the terminal speaks its locale.
+std::string toTerminalText(const std::string& bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char ch : bytes) {
+        const auto code = static_cast<uint8_t>(ch);
+        if (code < 0x80) {
+            out += ch;
+        } else if (utf8Locale()) {
+            appendUtf8(out, cp437ToUnicode(code));
+        } else {
+            out += cp437Narrow(code).ascii;
+        }
+    }
+    return out;
+}
 } // namespace
 
-void PosixPlatform::writeErrorStream(const std::string& bytes) { writeAll(2, bytes); }
-void PosixPlatform::writeOutputStream(const std::string& bytes) { writeAll(1, bytes); }
+void PosixPlatform::writeErrorStream(const std::string& bytes) {
+    writeAll(2, toTerminalText(bytes));
+}
+void PosixPlatform::writeOutputStream(const std::string& bytes) {
+    writeAll(1, bytes);
+}
 
-bool PosixPlatform::pollKey(platform::KeyStroke& key) { return keyboard_.poll(key); }
-platform::KeyStroke PosixPlatform::waitKey() { return clock_.waitKey(); }
-platform::TickRoutine PosixPlatform::tickVector() { return clock_.tickVector(); }
+bool PosixPlatform::pollKey(platform::KeyStroke& key) {
+    return keyboard_.poll(key);
+}
+platform::KeyStroke PosixPlatform::waitKey() {
+    return clock_.waitKey();
+}
+platform::TickRoutine PosixPlatform::tickVector() {
+    return clock_.tickVector();
+}
 void PosixPlatform::setTickVector(platform::TickRoutine routine) {
     clock_.setTickVector(std::move(routine));
 }
-uint32_t PosixPlatform::tickCount() { return clock_.tickCount(); }
-void PosixPlatform::waitMilliseconds(uint32_t milliseconds) { clock_.waitMilliseconds(milliseconds); }
-void PosixPlatform::idle() { clock_.idle(); }
-platform::TimeOfDay PosixPlatform::timeOfDay() { return clock_.timeOfDay(); }
-platform::Date PosixPlatform::date() { return clock_.date(); }
+uint32_t PosixPlatform::tickCount() {
+    return clock_.tickCount();
+}
+void PosixPlatform::waitMilliseconds(uint32_t milliseconds) {
+    clock_.waitMilliseconds(milliseconds);
+}
+void PosixPlatform::idle() {
+    clock_.idle();
+}
+platform::TimeOfDay PosixPlatform::timeOfDay() {
+    return clock_.timeOfDay();
+}
+platform::Date PosixPlatform::date() {
+    return clock_.date();
+}
 void PosixPlatform::tone(uint16_t hertz, uint16_t milliseconds) {
     // While the screen is shown a raw BEL would bypass the screen's output.
     std::function<void()> screenBell;
@@ -66,11 +138,19 @@ void PosixPlatform::tone(uint16_t hertz, uint16_t milliseconds) {
 }
 
 // No mouse driver on a terminal.
-bool PosixPlatform::mouseReset(uint16_t&) { return false; }
-void PosixPlatform::mousePosition(uint16_t& x, uint16_t& y) { x = y = 0; }
+bool PosixPlatform::mouseReset(uint16_t&) {
+    return false;
+}
+void PosixPlatform::mousePosition(uint16_t& x, uint16_t& y) {
+    x = y = 0;
+}
 
-std::string PosixPlatform::environment(const std::string& name) { return environmentValue(name); }
-bool PosixPlatform::findFile(const std::string& dosPath) { return posix::findFile(dosPath); }
+std::string PosixPlatform::environment(const std::string& name) {
+    return environmentValue(name);
+}
+bool PosixPlatform::findFile(const std::string& dosPath) {
+    return posix::findFile(dosPath);
+}
 bool PosixPlatform::readFile(const std::string& dosPath, std::string& bytes) {
     return posix::readFile(dosPath, bytes);
 }
@@ -83,8 +163,12 @@ std::string PosixPlatform::currentDirectory() {
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-bool PosixPlatform::changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
-std::string PosixPlatform::interpreter() { return interpreter_.path(); }
+bool PosixPlatform::changeDirectory(const std::string& path) {
+    return ::chdir(path.c_str()) == 0;
+}
+std::string PosixPlatform::interpreter() {
+    return interpreter_.path();
+}
 platform::RunResult PosixPlatform::runInterpreter(const std::string& line) {
     return interpreter_.run(line, video_);
 }
