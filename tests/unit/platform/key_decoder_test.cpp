@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,30 @@ TEST(KeyDecoder, EscapeTiming) {
     ASSERT_TRUE(decoder.take(key, 20));
     EXPECT_EQ(code(key), 'y');
     EXPECT_FALSE(decoder.take(key, 20));
+}
+
+TEST(KeyDecoder, AnyInputGivesOnlyWellFormedKeys) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> unit(0, 0x2FF);
+    std::uniform_int_distribution<int> gap(0, 30);
+    KeyDecoder decoder;
+    qv::platform::KeyStroke key;
+    uint32_t now = 0;
+    for (int i = 0; i < 200000; ++i) {
+        // Mostly bytes, Esc and sequence bytes often, now and then a named key.
+        int value = unit(random);
+        if (value > 0x1FF) {
+            value = "\x1b[O;1A~\xc3\xe2"[value % 10] & 0xFF;
+        }
+        decoder.feed(value, now);
+        now += static_cast<uint32_t>(gap(random) / 10);
+        if (i % 7 == 0) {
+            decoder.endOfInput();
+        }
+        while (decoder.take(key, now)) {
+            ASSERT_TRUE(key.character != 0 || key.scan != 0);
+        }
+    }
 }
 
 } // namespace
