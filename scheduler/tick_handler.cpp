@@ -1,5 +1,7 @@
 #include "scheduler/tick_handler.h"
 
+#include <string_view>
+
 #include "app/settings.h"
 #include "logbook/log_book.h"
 #include "scheduler/scheduler_words.h"
@@ -23,6 +25,21 @@ constexpr uint16_t kCountdownSlot = 1;
 // Only hours and minutes take part in the scheduler's comparisons.
 std::string minuteOf(const std::string& time) {
     return time.substr(0, 5);
+}
+
+std::string_view minuteView(const std::string& time) {
+    return std::string_view(time).substr(0, 5);
+}
+
+// Bytes 1 to 127, where the byte comparison is the ordinary order.
+bool plainMinute(std::string_view minute) {
+    for (const char c : minute) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte == 0 || byte >= 128) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -66,7 +83,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         }
     }
 
-    const int16_t due = findDueTask(currentTimeText(platform_));
+    const int32_t due = findDueTask(currentTimeText(platform_));
     if (due == -1) {
         return kGoOn;
     }
@@ -84,13 +101,32 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     return kGoOn;
 }
 
-int16_t TickHandler::findDueTask(const std::string& now) const {
-    const std::string minute = minuteOf(now);
+int32_t TickHandler::findDueTask(const std::string& now) const {
+    const std::string_view minute = std::string_view(now).substr(0, 5);
     const uint16_t count = tasks_.count();
-    for (uint16_t i = 1; i <= count; ++i) {
-        const int16_t order = compareTexts(minuteOf(tasks_.entryRef(i)), minute, 1);
+    if (tasks_.orderedByMinute() && plainMinute(minute)) {
+        // The list's minutes never decrease and compare in the ordinary order
+        // there: the first entry not before now is the one the walk finds.
+        uint32_t low = 1;
+        uint32_t high = uint32_t{count} + 1;
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            if (minuteView(tasks_.entryRef(static_cast<uint16_t>(middle))) < minute) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low <= count && minuteView(tasks_.entryRef(static_cast<uint16_t>(low))) == minute
+                   ? static_cast<int32_t>(low)
+                   : -1;
+    }
+    const std::string nowMinute = minuteOf(now);
+    for (uint32_t i = 1; i <= count; ++i) {
+        const int16_t order =
+            compareTexts(minuteOf(tasks_.entryRef(static_cast<uint16_t>(i))), nowMinute, 1);
         if (order == 0) {
-            return static_cast<int16_t>(i);
+            return static_cast<int32_t>(i);
         }
         if (order > 0) {
             return -1; // sorted by time: no later entry can match

@@ -24,8 +24,10 @@ class TickHandler {
                 TaskRunner& runner);
 
     uint16_t operator()(uint16_t item, uint16_t position, uint16_t barRow);
-    // The first entry of the minute of now (HH:MM:SS), or -1.
-    int16_t findDueTask(const std::string& now) const;
+    // The first entry of the minute of now (HH:MM:SS), or -1. Wider than
+    // 16 bits: the list holds up to 65,535 entries, and the last must not
+    // read as -1.
+    int32_t findDueTask(const std::string& now) const;
 
   private:
     platform::Platform& platform_;

@@ -1,5 +1,10 @@
 #include "script/task_list.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <map>
+#include <numeric>
+#include <string_view>
 #include <utility>
 
 #include "script/text.h"
@@ -7,7 +12,117 @@
 namespace qv {
 
 namespace {
-constexpr std::size_t kMaxEntry = 255; // a text buffer of 256 bytes
+
+constexpr std::size_t kMaxEntry = 255;    // a text buffer of 256 bytes
+constexpr std::size_t kMinute = 5;        // HH:MM
+constexpr std::size_t kGroupKey = 9;      // HH:MM:SS and its blank
+constexpr std::size_t kCheckedGroup = 32; // larger mixed groups are not examined
+
+// Bytes 1 to 127: there the signed byte comparison is the ordinary order.
+bool plainText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<uint8_t>(c);
+        return byte != 0 && byte < 128;
+    });
+}
+
+std::string_view minuteOf(const std::string& entry) {
+    return std::string_view(entry).substr(0, kMinute);
+}
+
+std::string_view groupKeyOf(const std::string& text) {
+    return std::string_view(text).substr(0, kGroupKey);
+}
+
+// Whether the bubble sort puts x before y when they meet (x after y).
+bool goesBefore(const std::string& x, const std::string& y, uint16_t ascending) {
+    const int16_t result = compareTexts(y, x, 1);
+    return ascending != 0 ? result > 0 : result < 0;
+}
+
+// A strict weak order on these few texts: asymmetric and negatively
+// transitive, tried on every pair and triple.
+bool weakOrderWithin(const std::vector<std::string>& keys, const std::vector<uint32_t>& members) {
+    for (const uint32_t a : members) {
+        for (const uint32_t b : members) {
+            const bool ab = goesBefore(keys[a], keys[b], 1);
+            if (ab && goesBefore(keys[b], keys[a], 1)) {
+                return false;
+            }
+            if (ab) {
+                continue;
+            }
+            for (const uint32_t c : members) {
+                if (!goesBefore(keys[b], keys[c], 1) && goesBefore(keys[a], keys[c], 1)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the comparison is a strict weak order on these texts; then the
+// bubble sort is stable and ends in the one order a stable sort gives. The
+// signed byte comparison is not transitive once bytes of 128 and more meet.
+bool weakOrder(const std::vector<std::string>& keys, uint16_t ascending) {
+    if (ascending == 0) {
+        // Two texts whose first difference is 128 apart would each come
+        // first: only plain texts are safe.
+        return std::all_of(keys.begin(), keys.end(),
+                           [](const std::string& key) { return plainText(key); });
+    }
+    // Texts whose keys differ are decided inside the keys; if those are plain,
+    // only texts of the same key can meet bytes of 128 and more.
+    std::map<std::string_view, std::vector<uint32_t>> mixedGroups;
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        if (!plainText(groupKeyOf(keys[i]))) {
+            return false;
+        }
+        if (!plainText(keys[i])) {
+            mixedGroups.emplace(groupKeyOf(keys[i]), std::vector<uint32_t>());
+        }
+    }
+    if (mixedGroups.empty()) {
+        return true;
+    }
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        const auto group = mixedGroups.find(groupKeyOf(keys[i]));
+        if (group != mixedGroups.end()) {
+            group->second.push_back(i);
+        }
+    }
+    for (const auto& [key, members] : mixedGroups) {
+        // Two texts cannot both come first in ascending order.
+        if (members.size() <= 2) {
+            continue;
+        }
+        if (members.size() > kCheckedGroup || !weakOrderWithin(keys, members)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bubble sort itself. A pass that swaps nothing leaves the list as it
+// was, so every later pass would swap nothing too: stopping there is exact.
+void bubbleSort(const std::vector<std::string>& keys, std::vector<uint32_t>& order,
+                uint16_t ascending) {
+    const std::size_t n = order.size();
+    for (std::size_t pass = 1; pass < n; ++pass) {
+        bool swapped = false;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (goesBefore(keys[order[i + 1]], keys[order[i]], ascending)) {
+                std::swap(order[i], order[i + 1]);
+                swapped = true;
+            }
+        }
+        if (!swapped) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void TaskList::append(const std::string& text) {
@@ -16,6 +131,9 @@ void TaskList::append(const std::string& text) {
         return;
     }
     entries_.push_back(text.substr(0, kMaxEntry));
+    const std::string_view minute = minuteOf(entries_.back());
+    orderedByMinute_ = orderedByMinute_ && plainText(minute) &&
+                       (entries_.size() == 1 || minuteOf(entries_[entries_.size() - 2]) <= minute);
 }
 
 uint16_t TaskList::count() const {
@@ -36,16 +154,40 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     if (n <= 1) {
         return;
     }
-    // Every pass covers the whole list and none ends early: the byte
-    // comparison is not transitive for bytes of 128 and more, so only the
-    // full bubble sort gives its order.
-    for (std::size_t pass = 1; pass < n; ++pass) {
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            const int16_t result = compareTexts(entries_[i], entries_[i + 1], caseSensitive);
-            if (ascending != 0 ? result > 0 : result < 0) {
-                std::swap(entries_[i], entries_[i + 1]);
-            }
+    // Upper-cased once, not in every comparison.
+    std::vector<std::string> upper;
+    if (caseSensitive == 0) {
+        upper.reserve(n);
+        for (const std::string& entry : entries_) {
+            upper.push_back(upperCase(entry));
         }
+    }
+    const std::vector<std::string>& keys = caseSensitive != 0 ? entries_ : upper;
+
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    if (weakOrder(keys, ascending)) {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return goesBefore(keys[a], keys[b], ascending);
+        });
+    } else {
+        bubbleSort(keys, order, ascending);
+    }
+
+    std::vector<std::string> sorted;
+    sorted.reserve(n);
+    for (const uint32_t i : order) {
+        sorted.push_back(std::move(entries_[i]));
+    }
+    entries_ = std::move(sorted);
+    updateMinuteOrder();
+}
+
+void TaskList::updateMinuteOrder() {
+    orderedByMinute_ = true;
+    for (std::size_t i = 0; i < entries_.size() && orderedByMinute_; ++i) {
+        orderedByMinute_ = plainText(minuteOf(entries_[i])) &&
+                           (i == 0 || minuteOf(entries_[i - 1]) <= minuteOf(entries_[i]));
     }
 }
 

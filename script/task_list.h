@@ -18,9 +18,16 @@ class TaskList {
     const std::string& entryRef(uint16_t i) const;
     // Reorders the entries exactly as the bubble sort of compareTexts would.
     void sort(uint16_t ascending, uint16_t caseSensitive);
+    // Whether every entry's first five bytes are below 128 (and not 0) and
+    // never decrease from one entry to the next, so that a search for a
+    // minute may halve the list instead of walking it.
+    bool orderedByMinute() const { return orderedByMinute_; }
 
   private:
+    void updateMinuteOrder();
+
     std::vector<std::string> entries_;
+    bool orderedByMinute_ = true;
 };
 
 } // namespace qv

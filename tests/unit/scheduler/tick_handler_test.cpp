@@ -1,5 +1,35 @@
 #include "scheduler_fixture.h"
 
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+#include "script/text.h"
+
+// Every allocation of this test program is counted, so that a test can show
+// that an idle poll allocates nothing. The replacements pair malloc with free,
+// which GCC cannot see through once they are inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> allocationCount{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    ++allocationCount;
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
 namespace qv::test {
 namespace {
 
@@ -200,6 +230,130 @@ TEST_F(FindDueTask, StopsAtTheFirstLaterEntry) {
     // Out of order on purpose: a walk past the later entry would find the match.
     setTasks({"09:00:00 later", "08:00:00 match"});
     EXPECT_EQ(core.tickHandler.findDueTask("08:00:00"), -1);
+}
+
+// The search as specified: a walk from the first entry that stops at the
+// first later one.
+int32_t walkForDueTask(const TaskList& tasks, const std::string& now) {
+    for (uint32_t i = 1; i <= tasks.count(); ++i) {
+        const int16_t order = compareTexts(tasks.entryRef(static_cast<uint16_t>(i)).substr(0, 5),
+                                           now.substr(0, 5), 1);
+        if (order == 0) {
+            return static_cast<int32_t>(i);
+        }
+        if (order > 0) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+TEST_F(FindDueTask, GivesTheWalksAnswerOnRandomListsSortedOrNot) {
+    std::mt19937 random(4711);
+    auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const std::string digits = "0123456789";
+    const std::vector<std::string> odd = {"",
+                                          "1",
+                                          "12:3",
+                                          "12:30",
+                                          "\xE1\xE1:00:00",
+                                          "0\x81"
+                                          "00"};
+    for (int round = 0; round < 200; ++round) {
+        TaskList tasks;
+        const int size = below(30);
+        std::vector<std::string> probes = odd;
+        for (int i = 0; i < size; ++i) {
+            std::string entry = "1" + std::string(1, digits[below(3)]) + ":" +
+                                std::string(1, digits[below(2)]) + "0:00 job";
+            const int flavour = below(10);
+            if (flavour == 0) {
+                entry[below(5)] = '\xE1'; // a high byte in the minute
+            } else if (flavour == 1) {
+                entry = entry.substr(0, static_cast<std::size_t>(below(6))); // a short entry
+            }
+            tasks.append(entry);
+            probes.push_back(entry.substr(0, 5) + ":59");
+            probes.push_back(entry.substr(0, 4) + "5:00");
+        }
+        if (below(3) != 0) {
+            tasks.sort(1, 1); // mostly sorted, as the reader leaves it
+        }
+        TickHandler handler(fake, core.settings, core.words, tasks, core.fields, core.saver,
+                            core.pickList, core.runner);
+        for (const std::string& now : probes) {
+            ASSERT_EQ(handler.findDueTask(now), walkForDueTask(tasks, now))
+                << "round " << round << " now " << now << " ordered " << tasks.orderedByMinute();
+        }
+    }
+}
+
+TEST_F(FindDueTask, ReachesEveryEntryOfAFullList) {
+    // 65,535 entries: the last one must not come back as -1, and a walk past
+    // all of them must end.
+    TaskList sorted;
+    TaskList unsorted;
+    unsorted.append("00:01:00 first");
+    for (uint32_t i = 1; i < 0xFFFF; ++i) {
+        sorted.append(i < 0xFFFE ? "00:00:00 job" : "00:00:30 job");
+        unsorted.append("00:00:00 job");
+    }
+    sorted.append("23:59:00 last");
+    ASSERT_EQ(sorted.count(), 0xFFFF);
+    ASSERT_TRUE(sorted.orderedByMinute());
+    ASSERT_FALSE(unsorted.orderedByMinute());
+    TickHandler bySearch(fake, core.settings, core.words, sorted, core.fields, core.saver,
+                         core.pickList, core.runner);
+    TickHandler byWalk(fake, core.settings, core.words, unsorted, core.fields, core.saver,
+                       core.pickList, core.runner);
+    EXPECT_EQ(bySearch.findDueTask("23:59:10"), 0xFFFF);
+    EXPECT_EQ(bySearch.findDueTask("00:00:59"), 1);
+    EXPECT_EQ(bySearch.findDueTask("12:00:00"), -1);
+    EXPECT_EQ(byWalk.findDueTask("23:59:00"), -1);
+    EXPECT_EQ(byWalk.findDueTask("00:01:00"), 1);
+}
+
+TEST_F(TickHandlerRun, TheLastEntryOfAFullListRunsWhenItsMinuteComes) {
+    for (uint32_t i = 1; i < 0xFFFF; ++i) {
+        core.tasks.append("00:00:00 echo early");
+    }
+    core.tasks.append("23:59:00 echo last");
+    fake.setTime(23, 58, 0);
+    startScreen();
+    fake.setTime(23, 59, 5);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo last"});
+    EXPECT_EQ(core.words.servedMinute, "23:59");
+}
+
+TEST_F(TickHandlerRun, AnIdlePollOfTheListAllocatesNothing) {
+    // The pick-list with the tick handler over a large list, the clock still
+    // and no key: after the first polls have drawn the list and its bar,
+    // nothing between two waits may allocate.
+    for (uint32_t i = 0; i < 20000; ++i) {
+        core.tasks.append(i % 2 == 0 ? "08:00:00 echo even" : "09:00:00 echo odd");
+    }
+    core.tasks.sort(1, 1);
+    core.settings.logoffTime = "23:00:00"; // the path that reads the clock twice
+    fake.setTime(12, 0, 0);
+    startScreen();
+    std::array<long, 64> counts{};
+    fake.onIdle = [&counts](fake::FakePlatform& platform) {
+        if (platform.idles <= static_cast<int>(counts.size())) {
+            counts[static_cast<std::size_t>(platform.idles - 1)] = allocationCount.load();
+        } else {
+            platform.pressKey(kEsc);
+        }
+    };
+    const PickCallback callback = [this](uint16_t item, uint16_t position, uint16_t barRow) {
+        return core.tickHandler(item, position, barRow);
+    };
+    EXPECT_EQ(core.pickList.runPickList(&core.tasks, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0), 0);
+    for (std::size_t i = 2; i < counts.size(); ++i) {
+        EXPECT_EQ(counts[i], counts[i - 1])
+            << "allocations between waits " << i << " and " << i + 1;
+    }
+    EXPECT_TRUE(ranCommands().empty());
 }
 
 } // namespace
