@@ -4,6 +4,7 @@
 // line-drawing character where there is one, else a plain ASCII stand-in.
 
 #include <cstdint>
+#include <string>
 
 namespace qv::posix {
 
@@ -49,5 +50,9 @@ struct NarrowGlyph {
 };
 
 NarrowGlyph cp437Narrow(uint8_t code);
+
+// Appends the code as the terminal shows it: UTF-8 of its glyph, or the ASCII
+// stand-in outside a UTF-8 locale.
+void appendTerminalChar(std::string& out, uint8_t code, bool utf8);
 
 } // namespace qv::posix

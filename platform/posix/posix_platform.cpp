@@ -63,19 +63,6 @@ bool utf8Locale() {
     return utf8;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The system's texts are code page 437; the terminal speaks its locale.
 std::string toTerminalText(const std::string& bytes) {
     std::string out;
@@ -84,10 +71,8 @@ std::string toTerminalText(const std::string& bytes) {
         const auto code = static_cast<uint8_t>(ch);
         if (code < 0x80) {
             out += ch;
-        } else if (utf8Locale()) {
-            appendUtf8(out, cp437ToUnicode(code));
         } else {
-            out += cp437Narrow(code).ascii;
+            appendTerminalChar(out, code, utf8Locale());
         }
     }
     return out;

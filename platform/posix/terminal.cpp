@@ -120,19 +120,6 @@ chtype lineCharacter(LineGlyph line) {
     return 0;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -379,11 +366,7 @@ void Terminal::writeScreenText(const platform::Video& video) {
         }
         for (int column = 0; column < end; ++column) {
             const uint8_t c = video.charAt(row, column);
-            if (utf8_) {
-                appendUtf8(text, cp437ToUnicode(c));
-            } else {
-                text += cp437Narrow(c).ascii;
-            }
+            appendTerminalChar(text, c, utf8_);
         }
         text += '\n';
         if (end > 0) {
