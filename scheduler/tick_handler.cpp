@@ -27,10 +27,6 @@ std::string minuteOf(const std::string& time) {
     return time.substr(0, 5);
 }
 
-std::string_view minuteView(const std::string& time) {
-    return std::string_view(time).substr(0, 5);
-}
-
 // Bytes 1 to 127, where the byte comparison is the ordinary order.
 bool plainMinute(std::string_view minute) {
     for (const char c : minute) {
@@ -107,19 +103,8 @@ int32_t TickHandler::findDueTask(const std::string& now) const {
     if (tasks_.orderedByMinute() && plainMinute(minute)) {
         // The list's minutes never decrease and compare in the ordinary order
         // there: the first entry not before now is the one the walk finds.
-        uint32_t low = 1;
-        uint32_t high = uint32_t{count} + 1;
-        while (low < high) {
-            const uint32_t middle = low + (high - low) / 2;
-            if (minuteView(tasks_.entryRef(static_cast<uint16_t>(middle))) < minute) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        return low <= count && minuteView(tasks_.entryRef(static_cast<uint16_t>(low))) == minute
-                   ? static_cast<int32_t>(low)
-                   : -1;
+        const uint32_t first = tasks_.firstOfMinute(minute);
+        return first == 0 ? -1 : static_cast<int32_t>(first);
     }
     const std::string nowMinute = minuteOf(now);
     for (uint32_t i = 1; i <= count; ++i) {

@@ -1,5 +1,7 @@
 #include "script/script_reader.h"
 
+#include <string_view>
+
 #include "app/program_exit.h"
 #include "app/settings.h"
 #include "screen/text_screen.h"
@@ -37,11 +39,14 @@ bool readLine(const std::string& bytes, std::size_t& position, std::string& line
     // No fixed block: a line of any length is taken whole.
     const std::size_t lineFeed = bytes.find(kLineFeed, position);
     const std::size_t lineEnd = lineFeed == std::string::npos ? bytes.size() : lineFeed;
-    const std::size_t ctrlZ = bytes.find(kCtrlZ, position);
-    if (ctrlZ < lineEnd) {
+    // Looked for within the line only: a search to the end of the file on
+    // every line would make reading quadratic in the file's length.
+    const std::size_t ctrlZ =
+        std::string_view(bytes).substr(position, lineEnd - position).find(kCtrlZ);
+    if (ctrlZ != std::string_view::npos) {
         // The next call starts at the Ctrl-Z and reports the end.
-        line = bytes.substr(position, ctrlZ - position);
-        position = ctrlZ;
+        line = bytes.substr(position, ctrlZ);
+        position += ctrlZ;
         return true;
     }
     line = bytes.substr(position, lineEnd - position);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <string_view>
@@ -134,6 +135,7 @@ void TaskList::append(const std::string& text) {
     const std::string_view minute = minuteOf(entries_.back());
     orderedByMinute_ = orderedByMinute_ && plainText(minute) &&
                        (entries_.size() == 1 || minuteOf(entries_[entries_.size() - 2]) <= minute);
+    cached_ = false;
 }
 
 uint16_t TaskList::count() const {
@@ -164,9 +166,22 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     }
     const std::vector<std::string>& keys = caseSensitive != 0 ? entries_ : upper;
 
+    const bool weak = weakOrder(keys, ascending);
+    if (weak && caseSensitive != 0 &&
+        std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return plainText(k); })) {
+        // Plain bytes: the byte comparison is the library's own order.
+        if (ascending != 0) {
+            std::stable_sort(entries_.begin(), entries_.end());
+        } else {
+            std::stable_sort(entries_.begin(), entries_.end(), std::greater<>());
+        }
+        changed();
+        return;
+    }
+
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    if (weakOrder(keys, ascending)) {
+    if (weak) {
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
             return goesBefore(keys[a], keys[b], ascending);
         });
@@ -180,10 +195,28 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
         sorted.push_back(std::move(entries_[i]));
     }
     entries_ = std::move(sorted);
-    updateMinuteOrder();
+    changed();
 }
 
-void TaskList::updateMinuteOrder() {
+uint32_t TaskList::firstOfMinute(std::string_view minute) const {
+    if (cached_ && cachedMinute_ == minute) {
+        return cachedFirst_;
+    }
+    // The first entry not before the minute; in plain bytes the minutes
+    // compare in the library's order.
+    const auto first = std::lower_bound(
+        entries_.begin(), entries_.end(), minute,
+        [](const std::string& entry, std::string_view m) { return minuteOf(entry) < m; });
+    cachedFirst_ = first != entries_.end() && minuteOf(*first) == minute
+                       ? static_cast<uint32_t>(first - entries_.begin()) + 1
+                       : 0;
+    cachedMinute_.assign(minute);
+    cached_ = true;
+    return cachedFirst_;
+}
+
+void TaskList::changed() {
+    cached_ = false;
     orderedByMinute_ = true;
     for (std::size_t i = 0; i < entries_.size() && orderedByMinute_; ++i) {
         orderedByMinute_ = plainText(minuteOf(entries_[i])) &&

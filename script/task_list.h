@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv {
@@ -22,12 +23,20 @@ class TaskList {
     // never decrease from one entry to the next, so that a search for a
     // minute may halve the list instead of walking it.
     bool orderedByMinute() const { return orderedByMinute_; }
+    // While orderedByMinute: the number (from 1) of the first entry whose
+    // first five bytes equal the minute's, or 0. The last answer is kept, so
+    // that the polls of one minute cost the same for any length of list.
+    uint32_t firstOfMinute(std::string_view minute) const;
 
   private:
-    void updateMinuteOrder();
+    void changed();
 
     std::vector<std::string> entries_;
     bool orderedByMinute_ = true;
+    // The last firstOfMinute, valid until the list changes.
+    mutable bool cached_ = false;
+    mutable std::string cachedMinute_;
+    mutable uint32_t cachedFirst_ = 0;
 };
 
 } // namespace qv

@@ -259,3 +259,25 @@ TEST(TaskListMinuteOrder, DescendingSortClearsIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TaskListFirstOfMinute, AnswersAfreshOnceTheListChanges) {
+    TaskList list;
+    list.append("08:00:00 b");
+    list.append("09:00:00 a");
+    EXPECT_EQ(list.firstOfMinute("09:00"), 2u);
+    EXPECT_EQ(list.firstOfMinute("09:00"), 2u); // the kept answer
+    EXPECT_EQ(list.firstOfMinute("10:00"), 0u);
+    list.append("10:00:00 c");
+    EXPECT_EQ(list.firstOfMinute("10:00"), 3u);
+    list.append("08:30:00 d"); // out of order until sorted
+    EXPECT_FALSE(list.orderedByMinute());
+    list.sort(1, 1);
+    ASSERT_TRUE(list.orderedByMinute());
+    EXPECT_EQ(list.firstOfMinute("10:00"), 4u);
+    EXPECT_EQ(list.firstOfMinute("08:30"), 2u);
+    EXPECT_EQ(list.firstOfMinute("08:0"), 0u); // a shorter text is no minute of the list
+}
+
+} // namespace

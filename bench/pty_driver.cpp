@@ -1,0 +1,259 @@
+// Runs a program on a pseudo-terminal of its own and times what arrives on
+// it: the start-up to the drawn screen, and the answer to keys.
+//
+//   qv_pty_driver start MARKER -- PROGRAM [ARGS...]
+//       Prints "startup_ms=X vmhwm_kb=Y": milliseconds from the start of the
+//       program to the end of the first output burst that holds MARKER, and
+//       the program's peak resident memory then. Ends it with Esc.
+//   qv_pty_driver keys N KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM [ARGS...]
+//       After the screen holds MARKER_A, writes KEY_B and KEY_A by turns, N
+//       times in all, each after a pause, and times each from the write to
+//       the arrival of MARKER_B (after KEY_B) or MARKER_A (after KEY_A).
+//       Prints one line per key and then the median and the worst.
+//
+// Keys and markers take \e, \r and \xNN escapes. The terminal is 80 x 25;
+// TERM and the locale come from the environment.
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+std::string unescape(const char* text) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p != '\\' || p[1] == '\0') {
+            out += *p;
+            continue;
+        }
+        ++p;
+        switch (*p) {
+        case 'e':
+            out += '\x1b';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'x':
+            if (p[1] != '\0' && p[2] != '\0') {
+                out += static_cast<char>(std::strtol(std::string(p + 1, 2).c_str(), nullptr, 16));
+                p += 2;
+            }
+            break;
+        default:
+            out += *p;
+        }
+    }
+    return out;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int master = -1;
+    Clock::time_point started;
+};
+
+Child startChild(char** argv) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    Child child;
+    child.started = Clock::now();
+    child.pid = forkpty(&child.master, nullptr, nullptr, &size);
+    if (child.pid < 0) {
+        std::perror("forkpty");
+        std::exit(2);
+    }
+    if (child.pid == 0) {
+        execvp(argv[0], argv);
+        std::perror("execvp");
+        _exit(127);
+    }
+    return child;
+}
+
+// Reads what is there within the timeout; false on the end of the output.
+bool readSome(const Child& child, std::string& into, int timeoutMs, Clock::time_point& at) {
+    pollfd fd{child.master, POLLIN, 0};
+    const int ready = poll(&fd, 1, timeoutMs);
+    if (ready <= 0) {
+        return ready == 0;
+    }
+    char buffer[65536];
+    const ssize_t n = read(child.master, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;
+    }
+    at = Clock::now();
+    into.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+// Waits until the output since the call holds the marker; gives the time of
+// the read that completed it, and of the last read of its burst (the output
+// that follows within quietMs of each read).
+bool waitFor(const Child& child, const std::string& marker, int limitMs, Clock::time_point& found,
+             Clock::time_point& burstEnd, int quietMs) {
+    std::string seen;
+    const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(limitMs);
+    Clock::time_point at;
+    while (seen.find(marker) == std::string::npos) {
+        if (Clock::now() > limit || !readSome(child, seen, 50, at)) {
+            return false;
+        }
+    }
+    found = at;
+    burstEnd = at;
+    std::string rest;
+    Clock::time_point more = at;
+    while (readSome(child, rest, quietMs, more) && more != burstEnd) {
+        burstEnd = more;
+    }
+    return true;
+}
+
+// Quiet output for the given time, read and dropped.
+void drain(const Child& child, int ms) {
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    std::string dropped;
+    Clock::time_point at;
+    while (Clock::now() < end) {
+        const int left = static_cast<int>(msBetween(Clock::now(), end)) + 1;
+        if (!readSome(child, dropped, left, at)) {
+            return;
+        }
+        dropped.clear();
+    }
+}
+
+long vmHwmKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+void endChild(Child& child) {
+    // Esc ends the scheduler; the terminal waits out the escape delay first.
+    const char esc = '\x1b';
+    if (write(child.master, &esc, 1) != 1) {
+        std::perror("write");
+    }
+    for (int i = 0; i < 200; ++i) {
+        drain(child, 10);
+        int status = 0;
+        if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
+            close(child.master);
+            return;
+        }
+    }
+    kill(child.pid, SIGTERM);
+    waitpid(child.pid, nullptr, 0);
+    close(child.master);
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: qv_pty_driver start MARKER -- PROGRAM [ARGS...]\n"
+                         "       qv_pty_driver keys N KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM "
+                         "[ARGS...]\n");
+    return 2;
+}
+
+int runStart(const std::string& marker, char** program) {
+    Child child = startChild(program);
+    Clock::time_point found;
+    Clock::time_point drawn;
+    if (!waitFor(child, marker, 20000, found, drawn, 30)) {
+        std::fprintf(stderr, "the screen never showed the marker\n");
+        endChild(child);
+        return 1;
+    }
+    std::printf("startup_ms=%.2f vmhwm_kb=%ld\n", msBetween(child.started, drawn),
+                vmHwmKb(child.pid));
+    endChild(child);
+    return 0;
+}
+
+int runKeys(int count, const std::string& keyA, const std::string& markerA, const std::string& keyB,
+            const std::string& markerB, char** program) {
+    Child child = startChild(program);
+    Clock::time_point found;
+    Clock::time_point end;
+    if (!waitFor(child, markerA, 20000, found, end, 30)) {
+        std::fprintf(stderr, "the screen never showed the first marker\n");
+        endChild(child);
+        return 1;
+    }
+    std::vector<double> answers;
+    for (int i = 0; i < count; ++i) {
+        // A pause of varying length, so that the keys meet the clock's
+        // once-a-second repaint at every phase.
+        drain(child, 40 + (i * 37) % 60);
+        const bool toB = i % 2 == 0;
+        const std::string& key = toB ? keyB : keyA;
+        const Clock::time_point written = Clock::now();
+        if (write(child.master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) {
+            std::perror("write");
+            break;
+        }
+        if (!waitFor(child, toB ? markerB : markerA, 5000, found, end, 5)) {
+            std::fprintf(stderr, "no answer to key %d\n", i + 1);
+            endChild(child);
+            return 1;
+        }
+        answers.push_back(msBetween(written, found));
+        std::printf("key %d: %.3f ms\n", i + 1, answers.back());
+    }
+    std::vector<double> sorted = answers;
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.empty()) {
+        std::printf("median_ms=%.3f worst_ms=%.3f keys=%zu\n", sorted[sorted.size() / 2],
+                    sorted.back(), sorted.size());
+    }
+    endChild(child);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int dashes = 0;
+    while (dashes < argc && std::strcmp(argv[dashes], "--") != 0) {
+        ++dashes;
+    }
+    if (argc < 2 || dashes + 1 >= argc) {
+        return usage();
+    }
+    char** program = argv + dashes + 1;
+    const std::string mode = argv[1];
+    if (mode == "start" && dashes == 3) {
+        return runStart(unescape(argv[2]), program);
+    }
+    if (mode == "keys" && dashes == 7) {
+        return runKeys(std::atoi(argv[2]), unescape(argv[3]), unescape(argv[4]), unescape(argv[5]),
+                       unescape(argv[6]), program);
+    }
+    return usage();
+}
