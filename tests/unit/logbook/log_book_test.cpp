@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include "app/settings.h"
 #include "fake/fake_platform.h"
+#include "fake/temp_directory.h"
 #include "logbook/log_book.h"
 
 namespace {
@@ -18,18 +18,8 @@ namespace fs = std::filesystem;
 class LogBookFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_ = fs::current_path();
-        std::random_device random;
-        do {
-            directory_ = fs::temp_directory_path() / ("qv-logbook-" + std::to_string(random()));
-        } while (!fs::create_directory(directory_));
-        fs::current_path(directory_);
         settings.logOn = 1;
         settings.logPath = "QVTAKT.LOG";
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(directory_);
     }
 
     static std::string contents(const fs::path& path) {
@@ -49,8 +39,7 @@ class LogBookFile : public ::testing::Test {
     qv::LogBook logBook{platform, settings};
 
   private:
-    fs::path previous_;
-    fs::path directory_;
+    qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-logbook-"};
 };
 
 TEST_F(LogBookFile, CreatesAMissingFileAndAppendsEachLineWithCrLf) {

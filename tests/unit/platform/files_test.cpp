@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fake/temp_directory.h"
 #include "platform/posix/files.h"
 
 namespace {
@@ -18,19 +18,6 @@ namespace fs = std::filesystem;
 
 class Files : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::random_device random;
-        do {
-            directory_ = fs::temp_directory_path() / ("qv-files-" + std::to_string(random()));
-        } while (!fs::create_directory(directory_));
-        fs::current_path(directory_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(directory_);
-    }
-
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -40,8 +27,7 @@ class Files : public ::testing::Test {
     }
 
   private:
-    fs::path previous_;
-    fs::path directory_;
+    qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-files-"};
 };
 
 TEST_F(Files, ReadFileTakesEveryByte) {

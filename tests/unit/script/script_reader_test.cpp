@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/program_exit.h"
 #include "app/settings.h"
 #include "fake/fake_platform.h"
+#include "fake/temp_directory.h"
 #include "screen/live_fields.h"
 #include "screen/text_screen.h"
 #include "script/script_reader.h"
@@ -88,21 +88,8 @@ TEST(ReadLineEnd, StaysAtTheCtrlZ) {
 // The script lies in a fresh working directory; the fake reads real files.
 class ScriptReader : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::random_device random;
-        do {
-            directory_ = fs::temp_directory_path() / ("qv-script-" + std::to_string(random()));
-        } while (!fs::create_directory(directory_));
-        fs::current_path(directory_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(directory_);
-    }
-
     void writeScript(const std::string& name, const std::string& bytes) {
-        std::ofstream(directory_ / name, std::ios::binary) << bytes;
+        std::ofstream(workingDirectory_.path() / name, std::ios::binary) << bytes;
     }
 
     struct Outcome {
@@ -148,8 +135,7 @@ class ScriptReader : public ::testing::Test {
     qv::Settings settings;
 
   private:
-    fs::path previous_;
-    fs::path directory_;
+    qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-script-"};
 };
 
 struct ErrorCase {
