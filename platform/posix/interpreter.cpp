@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/posix/process.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
 namespace qv::posix {
@@ -64,6 +65,7 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
     if (child == 0) {
         ::signal(SIGINT, SIG_DFL);
         ::signal(SIGQUIT, SIG_DFL);
+        signals::resetForChild();
         ::close(report[0]);
         const char* argv[] = {interpreter.c_str(), "-c", line.c_str(), nullptr};
         ::execvp(argv[0], const_cast<char* const*>(argv));

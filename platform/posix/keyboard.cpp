@@ -6,6 +6,7 @@
 #include <curses.h>
 #include <langinfo.h>
 
+#include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
 namespace qv::posix {
@@ -114,7 +115,17 @@ void Keyboard::drain(uint32_t nowMs) {
     decoder_.endOfInput();
 }
 
+bool Keyboard::ready() const {
+    return signals::endRequested() || decoder_.ready();
+}
+
 bool Keyboard::poll(platform::KeyStroke& key) {
+    if (signals::endRequested()) {
+        // Ended from outside: Esc on every poll, so that the scheduler ends
+        // in order even where one Esc only wakes the screen.
+        key = {27, 0x01};
+        return true;
+    }
     if (!terminal_.isOpen()) {
         return false;
     }

@@ -15,8 +15,9 @@ class Keyboard {
     explicit Keyboard(Terminal& terminal) : terminal_(terminal) {}
     // Takes the next key; false at once when none waits.
     bool poll(platform::KeyStroke& key);
-    // Whether a decoded key waits, so that a wait must not block.
-    bool ready() const { return decoder_.ready(); }
+    // Whether a key waits (a decoded one, or the Esc an end signal asks
+    // for), so that a wait must not block.
+    bool ready() const;
     // Milliseconds until a partly read character settles; -1 when none.
     int settleInMs();
 

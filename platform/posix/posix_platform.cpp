@@ -11,10 +11,13 @@
 #include "platform/posix/code_page.h"
 #include "platform/posix/files.h"
 #include "platform/posix/process.h"
+#include "platform/posix/signals.h"
 
 namespace qv::posix {
 
-PosixPlatform::PosixPlatform(int argc, char** argv) : commandLine_(joinArguments(argc, argv)) {}
+PosixPlatform::PosixPlatform(int argc, char** argv) : commandLine_(joinArguments(argc, argv)) {
+    signals::install();
+}
 
 bool PosixPlatform::monochromeAdapter() {
     return terminal_.monochrome();
@@ -155,6 +158,13 @@ std::string PosixPlatform::interpreter() {
     return interpreter_.path();
 }
 platform::RunResult PosixPlatform::runInterpreter(const std::string& line) {
+    // After a hang-up the last clearing has no screen to clear, and its
+    // output would go to a terminal that is gone.
+    if (signals::terminalLost() && line == clearScreenLine()) {
+        platform::RunResult skipped;
+        skipped.started = true;
+        return skipped;
+    }
     return interpreter_.run(line, video_);
 }
 

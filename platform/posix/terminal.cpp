@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #undef columns
 
 #include "platform/posix/code_page.h"
+#include "platform/posix/signals.h"
 
 namespace qv::posix {
 
@@ -120,6 +122,16 @@ chtype lineCharacter(LineGlyph line) {
     return 0;
 }
 
+std::string capability(const char* name) {
+    return capabilityPresent(name) ? std::string(tigetstr(name)) : std::string();
+}
+
+// What endwin would send, precomputed for a handler that may only write:
+// plain attributes, the cursor, the keypad's normal mode, the normal screen.
+std::string leaveScreenBytes() {
+    return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
+}
+
 void writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -163,6 +175,9 @@ void Terminal::open() {
     std::setlocale(LC_NUMERIC, "C"); // numbers in texts stay as the core writes them
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     const bool mono = monochrome();
+    ::tcgetattr(1, &shellModes_);
+    inputFlags_ = ::fcntl(0, F_GETFL);
+    outputFlags_ = ::fcntl(1, F_GETFL);
 
     if (!newterm(nullptr, stdout, stdin)) {
         std::fputs("qvtakt: this terminal cannot show the screen (check TERM)\n", stderr);
@@ -197,6 +212,8 @@ void Terminal::open() {
     entered_ = true;
     repaint_ = true;
     cursorShown_ = -1;
+    signals::setRestore(leaveScreenBytes(), shellModes_);
+    signals::setScreenTaken(true);
     if (!activeTerminal) {
         static bool registered = false;
         if (!registered) {
@@ -207,8 +224,22 @@ void Terminal::open() {
     activeTerminal = this;
 }
 
+void Terminal::restoreFileFlags() {
+    if (inputFlags_ >= 0) {
+        ::fcntl(0, F_SETFL, inputFlags_);
+    }
+    if (outputFlags_ >= 0) {
+        ::fcntl(1, F_SETFL, outputFlags_);
+    }
+}
+
 void Terminal::enter() {
+    // Whatever a command left (raw modes, a hidden cursor, the alternate
+    // screen, colours, the keypad's mode), the program's modes come back and
+    // the refresh after a full clear sends everything anew.
+    restoreFileFlags();
     reset_prog_mode();
+    signals::setScreenTaken(true);
     clearok(curscr, TRUE);
     entered_ = true;
     repaint_ = true;
@@ -245,10 +276,25 @@ void Terminal::drawCell(int row, int column, uint8_t character, uint8_t attribut
     mvaddch(y, x, shown | attributes | COLOR_PAIR(pair));
 }
 
+void Terminal::serviceSignals() {
+    if (signals::takeStopRequest()) {
+        suspend();
+        signals::stopProcess();
+        signals::takeContinued(); // this continue is the one we waited for
+        return;                   // re-entered below, with a full repaint
+    }
+    if (signals::takeContinued() && entered_) {
+        // Stopped from outside, where no handler could leave the terminal:
+        // the shell had it meanwhile. Leave and retake it in order.
+        suspend();
+    }
+}
+
 void Terminal::present(const platform::Video& video) {
-    if (!open_) {
+    if (!open_ || signals::terminalLost()) {
         return;
     }
+    serviceSignals();
     lastVideo_ = &video;
     if (!entered_) {
         enter();
@@ -306,6 +352,7 @@ void Terminal::suspend() {
     }
     curs_set(1);
     def_prog_mode();
+    signals::setScreenTaken(false);
     endwin();
     entered_ = false;
     cursorShown_ = -1;
@@ -318,6 +365,9 @@ void Terminal::resume() {
 }
 
 void Terminal::bell() {
+    if (signals::terminalLost()) {
+        return;
+    }
     if (open_ && entered_) {
         beep();
         return;
@@ -326,11 +376,17 @@ void Terminal::bell() {
 }
 
 void Terminal::restoreModes() {
+    if (signals::terminalLost()) {
+        open_ = entered_ = false;
+        return;
+    }
     if (open_ && entered_ && lastVideo_) {
         close(*lastVideo_);
     } else if (open_ && entered_) {
         curs_set(1);
+        signals::setScreenTaken(false);
         endwin();
+        restoreFileFlags();
     }
     open_ = false;
     entered_ = false;
@@ -340,10 +396,16 @@ void Terminal::close(const platform::Video& video) {
     if (!open_) {
         return;
     }
+    if (signals::terminalLost()) {
+        // A hung-up terminal takes nothing more; writing would only fail.
+        entered_ = false;
+    }
     if (entered_) {
         present(video); // what the screen holds now, e.g. a fatal stop's message
         curs_set(1);
+        signals::setScreenTaken(false);
         endwin();
+        restoreFileFlags();
         entered_ = false;
         // The alternate screen took the screen's text away with it.
         if (alternateScreen_) {

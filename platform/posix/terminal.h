@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include <termios.h>
+
 #include "platform/posix/cell_style.h"
 #include "platform/video.h"
 
@@ -41,6 +43,11 @@ class Terminal {
 
   private:
     void enter();
+    // Acts on a stop or a continue that came since the last presentation.
+    void serviceSignals();
+    // Puts back the file status flags found at the start: a command may
+    // leave the terminal non-blocking, which would lose the screen's output.
+    void restoreFileFlags();
     void drawCell(int row, int column, uint8_t character, uint8_t attribute);
     void writeScreenText(const platform::Video& video);
 
@@ -54,6 +61,9 @@ class Terminal {
     int originRow_ = 0; // where video row 0, column 0 stands on the terminal
     int originColumn_ = 0;
     int cursorShown_ = -1; // as last sent; -1 unknown
+    termios shellModes_{}; // the modes found at the start
+    int inputFlags_ = -1;  // file status flags of standard input and output
+    int outputFlags_ = -1;
     const platform::Video* lastVideo_ = nullptr;
     std::array<uint8_t, platform::kScreenBytes> shown_{};
 };
