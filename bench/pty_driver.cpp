@@ -11,12 +11,18 @@
 //       the arrival of MARKER_B (after KEY_B) or MARKER_A (after KEY_A).
 //       Prints one line per key and then the median and the worst.
 //
+//   qv_pty_driver boundary COMMAND
+//       The baseline of a task's start: sleeps to the next minute of the
+//       system clock (polls with timeouts from the time of day, as the
+//       scheduler does), then runs /bin/sh -c COMMAND and waits for it.
+//
 // Keys and markers take \e, \r and \xNN escapes. The terminal is 80 x 25;
 // TERM and the locale come from the environment.
 
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,7 +183,8 @@ void endChild(Child& child) {
 int usage() {
     std::fprintf(stderr, "usage: qv_pty_driver start MARKER -- PROGRAM [ARGS...]\n"
                          "       qv_pty_driver keys N KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM "
-                         "[ARGS...]\n");
+                         "[ARGS...]\n"
+                         "       qv_pty_driver boundary COMMAND\n");
     return 2;
 }
 
@@ -236,9 +243,33 @@ int runKeys(int count, const std::string& keyA, const std::string& markerA, cons
     return 0;
 }
 
+double secondsNow() {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6;
+}
+
+int runBoundary(const char* command) {
+    const double boundary = (static_cast<long long>(secondsNow()) / 60 + 1) * 60.0;
+    for (double left = boundary - secondsNow(); left > 0; left = boundary - secondsNow()) {
+        poll(nullptr, 0, std::max(1, static_cast<int>(left * 1000.0)));
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "boundary") == 0) {
+        return runBoundary(argv[2]);
+    }
     int dashes = 0;
     while (dashes < argc && std::strcmp(argv[dashes], "--") != 0) {
         ++dashes;

@@ -87,8 +87,9 @@ class Platform {
     virtual uint32_t tickCount() = 0;
     // Waits the given milliseconds. A wait point.
     virtual void waitMilliseconds(uint32_t milliseconds) = 0;
-    // Waits for the next key, the next tick or the next change of the clock's
-    // second, whichever comes first; presents the screen first. A wait point.
+    // Waits for the next key or the next change of the clock's second,
+    // whichever comes first (the ticks due meanwhile run then, once);
+    // presents the screen first. A wait point.
     virtual void idle() = 0;
     virtual TimeOfDay timeOfDay() = 0;
     virtual Date date() = 0;

@@ -68,6 +68,23 @@ int msUntilNextTickOrSecond(uint32_t msOfDay) {
     return static_cast<int>(std::max<uint64_t>(1, std::min(toTick, toSecond)));
 }
 
+uint32_t tickSecondsAtMs(uint32_t msOfDay) {
+    return static_cast<uint32_t>(uint64_t{ticksAtMs(msOfDay)} * 65536 / kTicksPerPeriod);
+}
+
+int msUntilNextSecond(uint32_t msOfDay) {
+    const uint64_t toSecond = 1000 - msOfDay % 1000;
+    // The seconds the live fields derive from the tick count change up to a
+    // tick after the clock's: their first tick, and its first millisecond.
+    const uint64_t nextSecond = uint64_t{tickSecondsAtMs(msOfDay)} + 1;
+    const uint64_t firstTick = (nextSecond * kTicksPerPeriod + 65535) / 65536;
+    if (firstTick > kLastTickOfDay) {
+        return static_cast<int>(toSecond);
+    }
+    const uint64_t tickStart = (firstTick * kMsPerPeriod + kTicksPerPeriod - 1) / kTicksPerPeriod;
+    return static_cast<int>(std::max<uint64_t>(1, std::min(toSecond, tickStart - msOfDay)));
+}
+
 platform::TimeOfDay Clock::timeOfDay() {
     const LocalNow now = localNow();
     return {static_cast<uint8_t>(now.local.tm_hour), static_cast<uint8_t>(now.local.tm_min),
@@ -126,7 +143,11 @@ void Clock::idle() {
     if (keyboard_.ready()) {
         return;
     }
-    int timeout = msUntilNextTickOrSecond(localNow().msOfDay);
+    // Until a second changes, not the next tick: the tick routine (the live
+    // fields) counts and paints only when its second changes, and it runs
+    // then once for all the ticks that came due. Waking for every tick would
+    // cost 18 wake-ups a second for nothing.
+    int timeout = msUntilNextSecond(localNow().msOfDay);
     const int settle = keyboard_.settleInMs();
     if (settle >= 0) {
         timeout = std::min(timeout, settle);

@@ -19,6 +19,13 @@ uint32_t ticksAtMs(uint32_t msOfDay);
 // Milliseconds from msOfDay until the next tick begins or the clock's second
 // changes, whichever comes first; at least 1.
 int msUntilNextTickOrSecond(uint32_t msOfDay);
+// Seconds since midnight as the tick count gives them (they change up to a
+// tick after the clock's).
+uint32_t tickSecondsAtMs(uint32_t msOfDay);
+// Milliseconds from msOfDay until the clock's second or the tick count's
+// second changes, whichever comes first; at least 1: how long an idle wait
+// may last.
+int msUntilNextSecond(uint32_t msOfDay);
 
 class Clock {
   public:
