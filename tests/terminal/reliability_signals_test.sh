@@ -3,31 +3,7 @@
 # order, after a running command; a stop and a continue give the terminal
 # back and take it again whole; SIGPIPE does nothing.
 source "$(dirname "$0")/lib.sh" "$@"
-
-# The program runs under the faked clock's library directly, not under the
-# faketime launcher, so that the shell sees how it died.
-FAKETIME_LIB=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -1)
-[ -n "$FAKETIME_LIB" ] || tt_fail_now 'libfaketime not found'
-
-start_direct() {
-    tt_start_cmd -- env LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-03-14 10:00:00" \
-        FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$TT_BIN" "$@"
-}
-
-# The program's process: the pane's shell runs it as its one child.
-program_pid() {
-    local pane pid
-    pane=$(tmux_ display-message -p -t tt '#{pane_pid}')
-    for _ in $(seq 50); do
-        pid=$(ps -o pid= --ppid "$pane" | head -1 | tr -d ' ')
-        [ -n "$pid" ] && [ "$(ps -o comm= -p "$pid")" != sleep ] && {
-            echo "$pid"
-            return 0
-        }
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/reliability_lib.sh"
 
 log_lines() { [ -f "$TT_DIR/QV.LOG" ] && sed 's/\r$//' "$TT_DIR/QV.LOG"; }
 
@@ -47,13 +23,13 @@ TKT
 # way: esc, or a signal sent to the running program.
 while read -r way status ordered; do
     rm -f "$TT_DIR/QV.LOG"
-    start_direct LQV.LOG
+    rl_start LQV.LOG
     tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now "$way: no screen"
     tt_wait_row 5 '10:00:0' || tt_fail "$way: the clock does not run"
     if [ "$way" = esc ]; then
         tt_esc
     else
-        pid=$(program_pid) || tt_fail_now "$way: no process"
+        pid=$(rl_program_pid) || tt_fail_now "$way: no process"
         kill -s "$way" "$pid"
     fi
     tt_wait_exit || tt_fail_now "$way: the program did not end"
@@ -80,7 +56,7 @@ CASES
 
 # --- A fatal stop on the taken screen ------------------------------------------
 tt_write EMPTY.TKT <<<'; nothing to do'
-start_direct FEMPTY
+rl_start FEMPTY
 tt_wait_exit || tt_fail_now 'fatal stop: the program did not end'
 tt_expect 'fatal stop: exit status' "$TT_STATUS" 0
 tt_has_text "no task's defined. Program abort !!!" || tt_fail 'fatal stop: message not readable'
@@ -89,11 +65,11 @@ tt_stop
 
 # --- An end signal while a command runs: the scheduler ends after it ------------
 rm -f "$TT_DIR/QV.LOG"
-start_direct LQV.LOG
+rl_start LQV.LOG
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'during a command: no screen'
 tt_keys Enter # the first task, sleep 3
 tt_wait_gone 'QV TAKT Version 1.0' || tt_fail_now 'during a command: it did not start'
-pid=$(program_pid) || tt_fail_now 'during a command: no process'
+pid=$(rl_program_pid) || tt_fail_now 'during a command: no process'
 kill -TERM "$pid"
 sleep 1
 kill -0 "$pid" 2>/dev/null || tt_fail 'during a command: ended before the command'
@@ -108,9 +84,9 @@ tt_expect_match 'during a command: then the shutdown' "${log[3]-}" 'Shutdown des
 tt_stop
 
 # --- SIGPIPE is no end ------------------------------------------------------------
-start_direct
+rl_start
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'SIGPIPE: no screen'
-pid=$(program_pid) || tt_fail_now 'SIGPIPE: no process'
+pid=$(rl_program_pid) || tt_fail_now 'SIGPIPE: no process'
 kill -PIPE "$pid"
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || tt_fail 'SIGPIPE ended the program'
@@ -140,7 +116,7 @@ running() { ! stopped "$1"; }
 tt_start_cmd -- perl jobs.pl env LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-03-14 10:00:00" \
     FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$TT_BIN"
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'stop: no screen'
-perl_pid=$(program_pid) || tt_fail_now 'stop: no parent'
+perl_pid=$(rl_program_pid) || tt_fail_now 'stop: no parent'
 pid=$(ps -o pid= --ppid "$perl_pid" | tr -d ' ')
 [ -n "$pid" ] || tt_fail_now 'stop: no process'
 pane_tty=$(tmux_ display-message -p -t tt '#{pane_tty}')
