@@ -1,0 +1,73 @@
+// The script reader on any file: its line splitting always moves on and
+// keeps every byte but the line ends, and every task it accepts is a valid
+// time, a blank and a command of at most 35 characters. A fatal stop is the
+// fake platform's end of the process.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/core.h"
+#include "fake/fake_platform.h"
+#include "fuzz/fuzz_check.h"
+#include "script/script_reader.h"
+#include "script/time_text.h"
+
+namespace {
+
+// The script file from memory: no file system in the loop.
+class ScriptPlatform : public qv::fake::FakePlatform {
+  public:
+    explicit ScriptPlatform(std::string bytes) : bytes_(std::move(bytes)) {}
+    bool findFile(const std::string&) override { return true; }
+    bool readFile(const std::string&, std::string& bytes) override {
+        bytes = bytes_;
+        return true;
+    }
+
+  private:
+    std::string bytes_;
+};
+
+void checkLines(const std::string& bytes) {
+    std::size_t position = 0;
+    std::string line;
+    std::size_t kept = 0;
+    for (;;) {
+        const std::size_t before = position;
+        if (!qv::readLine(bytes, position, line)) {
+            break;
+        }
+        QV_FUZZ_CHECK(position > before || line.empty());
+        QV_FUZZ_CHECK(position <= bytes.size());
+        QV_FUZZ_CHECK(line.find('\n') == std::string::npos);
+        QV_FUZZ_CHECK(bytes.compare(before, line.size(), line) == 0);
+        kept += line.size();
+    }
+    QV_FUZZ_CHECK(kept <= bytes.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    checkLines(bytes);
+
+    ScriptPlatform platform(bytes);
+    qv::Core core(platform);
+    try {
+        qv::readScript(platform, core.settings, core.screen, core.exit, core.tasks);
+    } catch (const qv::fake::ProcessEnded& ended) {
+        QV_FUZZ_CHECK(ended.status == 0); // a fatal stop ends with status 0
+        return 0;
+    }
+    QV_FUZZ_CHECK(core.tasks.count() > 0);
+    for (uint16_t i = 1; i <= core.tasks.count(); ++i) {
+        const std::string& entry = core.tasks.entryRef(i);
+        QV_FUZZ_CHECK(entry.size() >= 9 && entry.size() <= 9 + 35);
+        std::string time = entry.substr(0, 8);
+        QV_FUZZ_CHECK(qv::normaliseTime(time) == 1 && time == entry.substr(0, 8));
+        QV_FUZZ_CHECK(entry[8] == ' ');
+    }
+    return 0;
+}
