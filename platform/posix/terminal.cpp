@@ -356,6 +356,10 @@ void Terminal::suspend() {
     endwin();
     entered_ = false;
     cursorShown_ = -1;
+    // A stop asked just before the hand-over: the terminal is given back now.
+    if (signals::takeStopRequest()) {
+        signals::stopProcess();
+    }
 }
 
 void Terminal::resume() {
