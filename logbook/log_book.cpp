@@ -1,17 +1,9 @@
 #include "logbook/log_book.h"
 
 #include "app/settings.h"
+#include "script/text.h"
 
 namespace qv {
-
-namespace {
-
-void appendTwoDigits(std::string& text, uint8_t value) {
-    text += static_cast<char>('0' + value / 10 % 10);
-    text += static_cast<char>('0' + value % 10);
-}
-
-} // namespace
 
 std::string currentTimeText(platform::Platform& platform) {
     const platform::TimeOfDay time = platform.timeOfDay();

@@ -6,6 +6,7 @@
 #include "logbook/log_book.h"
 #include "scheduler/scheduler_words.h"
 #include "screen/text_screen.h"
+#include "script/text.h"
 
 namespace qv {
 
@@ -27,11 +28,6 @@ std::string bannerLine() {
     line += kBannerText;
     line.resize(80, ' ');
     return line;
-}
-
-void appendTwoDigits(std::string& text, int value) {
-    text += static_cast<char>('0' + value / 10 % 10);
-    text += static_cast<char>('0' + value % 10);
 }
 
 // The file name part of a log path: after the last backslash (or slash, the

@@ -58,4 +58,9 @@ int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSe
     return compareBytes(upperCase(a), upperCase(b));
 }
 
+void appendTwoDigits(std::string& text, unsigned value) {
+    text += static_cast<char>('0' + value / 10 % 10);
+    text += static_cast<char>('0' + value % 10);
+}
+
 } // namespace qv

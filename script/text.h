@@ -14,4 +14,7 @@ std::string upperCase(const std::string& text);
 // caseSensitive 0 compares the upper-cased texts.
 int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSensitive);
 
+// The last two decimal digits of the value, with a leading zero.
+void appendTwoDigits(std::string& text, unsigned value);
+
 } // namespace qv
