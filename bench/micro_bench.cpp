@@ -124,8 +124,8 @@ void BM_FindDueTaskByWalk(benchmark::State& state) {
 }
 BENCHMARK(BM_FindDueTaskByWalk)->Arg(10)->Arg(1000)->Arg(65534);
 
-void BM_Sort(benchmark::State& state) {
-    const std::vector<std::string> entries = shuffledEntries(static_cast<uint32_t>(state.range(0)));
+// The sort alone: each round fills a fresh list outside the timing.
+void timeSort(benchmark::State& state, const std::vector<std::string>& entries) {
     for (auto _ : state) {
         state.PauseTiming();
         qv::TaskList list;
@@ -136,6 +136,11 @@ void BM_Sort(benchmark::State& state) {
         list.sort(1, 1);
         benchmark::DoNotOptimize(list.count());
     }
+}
+
+void BM_Sort(benchmark::State& state) {
+    const std::vector<std::string> entries = shuffledEntries(static_cast<uint32_t>(state.range(0)));
+    timeSort(state, entries);
 }
 BENCHMARK(BM_Sort)->Arg(10)->Arg(1000)->Arg(65535)->Unit(benchmark::kMillisecond);
 
@@ -149,16 +154,7 @@ void BM_SortWithoutOrder(benchmark::State& state) {
             entries[i] += static_cast<char>(i % 2 == 0 ? 0x81 : 0x01);
         }
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        qv::TaskList list;
-        for (const std::string& entry : entries) {
-            list.append(entry);
-        }
-        state.ResumeTiming();
-        list.sort(1, 1);
-        benchmark::DoNotOptimize(list.count());
-    }
+    timeSort(state, entries);
 }
 BENCHMARK(BM_SortWithoutOrder)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -17,22 +17,8 @@ uint16_t code(const qv::platform::KeyStroke& key) {
 }
 
 // Feeds the bytes as read in one go, then says the terminal has no more.
-std::vector<uint16_t> decode(const std::string& bytes, bool utf8 = true) {
+std::vector<uint16_t> decodeUnits(const std::vector<int>& units, bool utf8 = true) {
     KeyDecoder decoder(utf8);
-    for (unsigned char byte : bytes) {
-        decoder.feed(byte, 1000);
-    }
-    decoder.endOfInput();
-    std::vector<uint16_t> codes;
-    qv::platform::KeyStroke key;
-    while (decoder.take(key, 1000)) {
-        codes.push_back(code(key));
-    }
-    return codes;
-}
-
-std::vector<uint16_t> decodeUnits(const std::vector<int>& units) {
-    KeyDecoder decoder;
     for (int unit : units) {
         decoder.feed(unit, 1000);
     }
@@ -43,6 +29,14 @@ std::vector<uint16_t> decodeUnits(const std::vector<int>& units) {
         codes.push_back(code(key));
     }
     return codes;
+}
+
+std::vector<uint16_t> decode(const std::string& bytes, bool utf8 = true) {
+    std::vector<int> units;
+    for (unsigned char byte : bytes) {
+        units.push_back(byte);
+    }
+    return decodeUnits(units, utf8);
 }
 
 struct ByteCase {
