@@ -1,5 +1,7 @@
 #include "app/main_sequence.h"
 
+#include <new>
+
 #include "app/core.h"
 #include "app/options.h"
 #include "scheduler/scheduler_loop.h"
@@ -9,21 +11,15 @@ namespace qv {
 
 namespace {
 
+constexpr uint16_t kHeapOverflow = 203;
+
 // The interpreter runs the clearing line itself; nesting the line in a second
 // interpreter would only add a layer of quoting to get wrong.
 void clearScreen(Core& core) {
     core.launcher.executeCommandLine(core.platform.clearScreenLine(), 0);
 }
 
-} // namespace
-
-void runMainSequence(platform::Platform& platform) {
-    // Built once and never destroyed: the process ends from inside.
-    static Core core(platform);
-    runMainSequence(core);
-}
-
-void runMainSequence(Core& core) {
+[[noreturn]] void runSteps(Core& core) {
     platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
     if (!platform.hasTerminal()) {
@@ -40,6 +36,24 @@ void runMainSequence(Core& core) {
     // The live fields still run here; only endProgram stops them.
     clearScreen(core);
     core.exit.endProgram(0);
+}
+
+} // namespace
+
+void runMainSequence(platform::Platform& platform) {
+    // Built once and never destroyed: the process ends from inside.
+    static Core core(platform);
+    runMainSequence(core);
+}
+
+void runMainSequence(Core& core) {
+    // Memory that cannot be had (a script of millions of lines, say) ends
+    // with the report and the terminal given back, not with an abort.
+    try {
+        runSteps(core);
+    } catch (const std::bad_alloc&) {
+        core.exit.runtimeError(kHeapOverflow);
+    }
 }
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/core.h"
@@ -98,6 +99,18 @@ TEST_F(MainSequence, RunsToTheEndBetweenTwoClearings) {
     EXPECT_EQ(platform.commands.back(), "clear -x");
     EXPECT_EQ(platform.commands.size(), 2u) << "no task was due";
     EXPECT_EQ(core->tasks.count(), 1);
+    EXPECT_FALSE(core->fields.hookInstalled());
+}
+
+TEST_F(MainSequence, MemoryRunningOutGivesTheRunTimeErrorReport) {
+    platform.setTime(9, 0, 0);
+    platform.onIdle = [](FakePlatform& fake) {
+        EXPECT_TRUE(fake.opened);
+        throw std::bad_alloc();
+    };
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(platform.errorStream, "\nZDR Laufzeitfehler Nr.: 000203\n\n");
+    EXPECT_FALSE(platform.opened) << "the screen was given back first";
     EXPECT_FALSE(core->fields.hookInstalled());
 }
 
