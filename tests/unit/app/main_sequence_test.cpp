@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -9,28 +8,17 @@
 #include "app/core.h"
 #include "app/main_sequence.h"
 #include "fake/fake_platform.h"
+#include "fake/temp_directory.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using qv::fake::FakePlatform;
 using qv::fake::ProcessEnded;
 
 // A working directory with the default script, as the program finds it.
 class MainSequence : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qv-main-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(root_);
-        std::ofstream("QVTAKT.TKT") << "; test\r\n23:59,true\r\n";
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
+    void SetUp() override { std::ofstream("QVTAKT.TKT") << "; test\r\n23:59,true\r\n"; }
 
     uint16_t run() {
         try {
@@ -40,10 +28,9 @@ class MainSequence : public ::testing::Test {
         }
     }
 
+    qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-main-"};
     FakePlatform platform;
     std::unique_ptr<qv::Core> core = std::make_unique<qv::Core>(platform);
-    std::string root_;
-    fs::path previous_;
 };
 
 TEST_F(MainSequence, HelpAndOptionErrorsEndBeforeTheScreenIsCleared) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "app/core.h"
 #include "app/options.h"
 #include "fake/fake_platform.h"
+#include "fake/temp_directory.h"
 
 namespace {
 
@@ -35,20 +35,10 @@ struct Outcome {
 class Options : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-options-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(root_);
         for (const char* name : {"NIGHT.TKT", "a.tkt", "MY.TKT", "LONGNAME1234"}) {
             std::ofstream(name) << "7:30,true\n";
         }
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
-
     Outcome run(const std::string& commandLine, bool monochrome = false) {
         FakePlatform platform;
         platform.arguments = commandLine;
@@ -67,8 +57,8 @@ class Options : public ::testing::Test {
         return outcome;
     }
 
-    std::string root_;
-    fs::path previous_;
+  private:
+    qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-options-"};
 };
 
 struct SettingsCase {

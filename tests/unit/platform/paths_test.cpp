@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "fake/temp_directory.h"
 #include "platform/posix/files.h"
 
 namespace {
@@ -19,11 +17,6 @@ using qv::posix::mapDosPath;
 class DosPaths : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-paths-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(root_);
         touch("script.tkt");
         touch("Both");
         touch("BOTH");
@@ -33,14 +26,10 @@ class DosPaths : public ::testing::Test {
         touch("Jobs/Night/Run.Tkt");
         fs::create_directory("DIR.TKT");
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
     static void touch(const std::string& name) { std::ofstream(name) << "x"; }
 
-    std::string root_;
-    fs::path previous_;
+    qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-paths-"};
+    const std::string root_ = workingDirectory_.path().string();
 };
 
 TEST_F(DosPaths, MatchesEachPartExactlyElseWithoutCase) {
