@@ -59,15 +59,6 @@ uint32_t ticksAtMs(uint32_t msOfDay) {
     return static_cast<uint32_t>(std::min<uint64_t>(ticks, kLastTickOfDay));
 }
 
-int msUntilNextTickOrSecond(uint32_t msOfDay) {
-    const uint64_t nextTick = ticksAtMs(msOfDay) + 1ull;
-    // The first millisecond at which the tick count reads nextTick.
-    const uint64_t tickStart = (nextTick * kMsPerPeriod + kTicksPerPeriod - 1) / kTicksPerPeriod;
-    const uint64_t toTick = nextTick > kLastTickOfDay ? UINT64_MAX : tickStart - msOfDay;
-    const uint64_t toSecond = 1000 - msOfDay % 1000;
-    return static_cast<int>(std::max<uint64_t>(1, std::min(toTick, toSecond)));
-}
-
 uint32_t tickSecondsAtMs(uint32_t msOfDay) {
     return static_cast<uint32_t>(uint64_t{ticksAtMs(msOfDay)} * 65536 / kTicksPerPeriod);
 }
@@ -132,8 +123,8 @@ void Clock::waitMilliseconds(uint32_t milliseconds) {
 
 void Clock::idle() {
     terminal_.present(video_);
-    const uint32_t tick = tickCount();
-    if (tick != lastTick_) {
+    const uint32_t msOfDay = localNow().msOfDay;
+    if (ticksAtMs(msOfDay) != lastTick_) {
         // A tick came due while the main line worked: serve it, do not wait.
         if (runDueTick()) {
             terminal_.present(video_);
@@ -147,7 +138,7 @@ void Clock::idle() {
     // fields) counts and paints only when its second changes, and it runs
     // then once for all the ticks that came due. Waking for every tick would
     // cost 18 wake-ups a second for nothing.
-    int timeout = msUntilNextSecond(localNow().msOfDay);
+    int timeout = msUntilNextSecond(msOfDay);
     const int settle = keyboard_.settleInMs();
     if (settle >= 0) {
         timeout = std::min(timeout, settle);

@@ -16,9 +16,6 @@ class Keyboard;
 // Ticks since midnight at a millisecond of the day (1,193,180 / 65,536 a
 // second).
 uint32_t ticksAtMs(uint32_t msOfDay);
-// Milliseconds from msOfDay until the next tick begins or the clock's second
-// changes, whichever comes first; at least 1.
-int msUntilNextTickOrSecond(uint32_t msOfDay);
 // Seconds since midnight as the tick count gives them (they change up to a
 // tick after the clock's).
 uint32_t tickSecondsAtMs(uint32_t msOfDay);

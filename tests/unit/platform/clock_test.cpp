@@ -6,8 +6,9 @@
 
 namespace {
 
-using qv::posix::msUntilNextTickOrSecond;
+using qv::posix::msUntilNextSecond;
 using qv::posix::ticksAtMs;
+using qv::posix::tickSecondsAtMs;
 
 TEST(Clock, TicksFromTheTimeOfDay) {
     struct Case {
@@ -23,42 +24,11 @@ TEST(Clock, TicksFromTheTimeOfDay) {
     }
 }
 
-TEST(Clock, IdleWaitEndsAtTheNextTickOrSecond) {
-    struct Case {
-        uint32_t ms;
-        int wait;
-    };
-    const std::vector<Case> cases = {
-        {0, 55}, {54, 1}, {55, 55}, {980, 9}, {990, 10}, {999, 1}, {86399990, 10}, {86399999, 1},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(msUntilNextTickOrSecond(c.ms), c.wait) << c.ms;
-    }
-    // Over the first minute and the last of the day: the wait ends exactly at
-    // a change, neither before one (a busy loop) nor after one (a late tick).
-    for (uint32_t start : {0u, 86340000u}) {
-        for (uint32_t ms = start; ms < start + 60000; ++ms) {
-            const uint32_t end = ms + static_cast<uint32_t>(msUntilNextTickOrSecond(ms));
-            auto changed = [ms](uint32_t at) {
-                return ticksAtMs(at) != ticksAtMs(ms) || at / 1000 != ms / 1000;
-            };
-            ASSERT_TRUE(changed(end)) << ms;
-            ASSERT_FALSE(changed(end - 1)) << ms;
-        }
-    }
-}
-
-} // namespace
-
-namespace {
-
 TEST(Clock, IdleWaitLastsUntilASecondChanges) {
     // The clock's second starts a due task; the tick count's second, up to a
     // tick later, repaints the live fields. The wait ends exactly at the
     // first change of either: never before one (a busy loop), never after
     // one (a clock shown a second behind).
-    using qv::posix::msUntilNextSecond;
-    using qv::posix::tickSecondsAtMs;
     EXPECT_EQ(tickSecondsAtMs(36000000), 35999u); // 10:00:00.000 still reads 9:59:59
     EXPECT_EQ(msUntilNextSecond(36000000), 36);   // until the tick that reads 10:00:00
     EXPECT_EQ(msUntilNextSecond(36000036), 964);  // then until the clock's next second
