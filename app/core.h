@@ -3,11 +3,11 @@
 // builds it over the terminal, tests over the fake platform.
 
 #include "app/program_exit.h"
-#include "app/settings.h"
+#include "foundation/scheduler_words.h"
+#include "foundation/settings.h"
 #include "logbook/log_book.h"
 #include "platform/platform.h"
 #include "scheduler/command_launcher.h"
-#include "scheduler/scheduler_words.h"
 #include "scheduler/task_runner.h"
 #include "scheduler/tick_handler.h"
 #include "screen/live_fields.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/program_exit.h"
-#include "app/settings.h"
-#include "script/text.h"
-#include "script/time_text.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
+#include "foundation/time_text.h"
 
 namespace qv {
 

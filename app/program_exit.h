@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/program_end.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -11,17 +12,17 @@ namespace qv {
 class TextScreen;
 class LiveFields;
 
-class ProgramExit {
+class ProgramExit final : public ProgramEnd {
   public:
     ProgramExit(platform::Platform& platform, TextScreen& screen, LiveFields& fields);
 
     // Releases the timer hook, then ends the process with the status.
-    [[noreturn]] void endProgram(uint16_t status);
+    [[noreturn]] void endProgram(uint16_t status) override;
     // Two tones around the message on a new console line; status 0.
-    [[noreturn]] void fatalStop(const std::string& message);
+    [[noreturn]] void fatalStop(const std::string& message) override;
     // "ZDR Laufzeitfehler Nr.: " and six digits on the system's string output,
     // after the screen has been given back; status 1.
-    [[noreturn]] void runtimeError(uint16_t number);
+    [[noreturn]] void runtimeError(uint16_t number) override;
 
   private:
     platform::Platform& platform_;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/time_text.h"
 #include "fuzz/fuzz_check.h"
-#include "script/time_text.h"
 
 namespace {
 

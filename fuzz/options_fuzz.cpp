@@ -8,8 +8,8 @@
 #include "app/core.h"
 #include "app/options.h"
 #include "fake/fake_platform.h"
+#include "foundation/time_text.h"
 #include "fuzz/fuzz_check.h"
-#include "script/time_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     qv::fake::FakePlatform platform;

@@ -9,9 +9,9 @@
 
 #include "app/core.h"
 #include "fake/fake_platform.h"
+#include "foundation/time_text.h"
 #include "fuzz/fuzz_check.h"
 #include "script/script_reader.h"
-#include "script/time_text.h"
 
 namespace {
 

@@ -1,20 +1,9 @@
 #include "logbook/log_book.h"
 
-#include "app/settings.h"
-#include "script/text.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
 
 namespace qv {
-
-std::string currentTimeText(platform::Platform& platform) {
-    const platform::TimeOfDay time = platform.timeOfDay();
-    std::string text;
-    appendTwoDigits(text, time.hours);
-    text += ':';
-    appendTwoDigits(text, time.minutes);
-    text += ':';
-    appendTwoDigits(text, time.seconds);
-    return text;
-}
 
 std::string statusText3(uint16_t number) {
     // A wider number is written in full rather than cut.

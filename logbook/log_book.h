@@ -10,8 +10,6 @@ namespace qv {
 
 struct Settings;
 
-// The clock's time of day as HH:MM:SS.
-std::string currentTimeText(platform::Platform& platform);
 // The number in decimal, right-aligned in three characters.
 std::string statusText3(uint16_t number);
 

@@ -33,10 +33,10 @@ struct Date {
 
 // How a command run through the interpreter ended.
 struct RunResult {
-    bool started = false;  // false: the interpreter could not be started
-    int errorCode = 0;     // the system's error code when not started
-    uint8_t type = 0;      // 0 normal end, 1 ended by an interrupt key, 2 ended otherwise
-    uint8_t code = 0;      // exit code, or the number of the signal that ended it
+    bool started = false; // false: the interpreter could not be started
+    int errorCode = 0;    // the system's error code when not started
+    uint8_t type = 0;     // 0 normal end, 1 ended by an interrupt key, 2 ended otherwise
+    uint8_t code = 0;     // exit code, or the number of the signal that ended it
 };
 
 // The timer tick routine: called once whenever one or more ticks came due.
@@ -128,9 +128,10 @@ class Platform {
     // --- Command interpreter -----------------------------------------------
     // The interpreter: COMSPEC when set and not empty, else the system shell.
     virtual std::string interpreter() = 0;
-    // The interpreter's switch to run one line ("-c"); the Parts' "/C".
+    // The interpreter's switch that makes it run one line and end ("-c").
     virtual std::string interpreterSwitch() = 0;
-    // The line that clears the screen; the Parts' "CLS".
+    // The line that clears the screen at the start, before each command and at
+    // the end.
     virtual std::string clearScreenLine() = 0;
     // Runs the interpreter with the switch and the line as its argument and
     // waits for it. The command owns the terminal meanwhile; afterwards video

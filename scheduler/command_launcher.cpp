@@ -1,6 +1,6 @@
 #include "scheduler/command_launcher.h"
 
-#include "app/program_exit.h"
+#include "foundation/program_end.h"
 #include "screen/screen_saver.h"
 
 namespace qv {
@@ -12,7 +12,7 @@ const std::string kDirectoryMessage =
 } // namespace
 
 CommandLauncher::CommandLauncher(platform::Platform& platform, TextScreen& screen,
-                                 ScreenSaver& saver, ProgramExit& exit)
+                                 ScreenSaver& saver, ProgramEnd& exit)
     : platform_(platform), screen_(screen), saver_(saver), exit_(exit) {}
 
 std::string CommandLauncher::commandLine(const std::string& command) {

@@ -11,12 +11,12 @@ namespace qv {
 
 class TextScreen;
 class ScreenSaver;
-class ProgramExit;
+class ProgramEnd;
 
 class CommandLauncher {
   public:
     CommandLauncher(platform::Platform& platform, TextScreen& screen, ScreenSaver& saver,
-                    ProgramExit& exit);
+                    ProgramEnd& exit);
 
     uint16_t launchCommand(const std::string& command, uint16_t swap);
     void executeCommandLine(const std::string& line, uint16_t swap);
@@ -32,7 +32,7 @@ class CommandLauncher {
     platform::Platform& platform_;
     TextScreen& screen_;
     ScreenSaver& saver_;
-    ProgramExit& exit_;
+    ProgramEnd& exit_;
     uint16_t exitStatus_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "scheduler/scheduler_loop.h"
 
+#include "foundation/time_text.h"
 #include "logbook/log_book.h"
 #include "scheduler/task_runner.h"
 #include "scheduler/tick_handler.h"

@@ -1,14 +1,15 @@
 #include "scheduler/task_runner.h"
 
-#include "app/settings.h"
+#include "foundation/scheduler_words.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
+#include "foundation/time_text.h"
 #include "logbook/log_book.h"
 #include "scheduler/command_launcher.h"
-#include "scheduler/scheduler_words.h"
 #include "screen/live_fields.h"
 #include "screen/pick_list.h"
 #include "screen/screen_saver.h"
 #include "screen/text_screen.h"
-#include "script/text.h"
 
 namespace qv {
 

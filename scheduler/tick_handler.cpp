@@ -2,16 +2,17 @@
 
 #include <string_view>
 
-#include "app/settings.h"
+#include "foundation/scheduler_words.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
+#include "foundation/time_text.h"
 #include "logbook/log_book.h"
-#include "scheduler/scheduler_words.h"
 #include "scheduler/task_runner.h"
 #include "screen/live_fields.h"
 #include "screen/pick_list.h"
 #include "screen/screen_layout.h"
 #include "screen/screen_saver.h"
 #include "script/task_list.h"
-#include "script/text.h"
 
 namespace qv {
 

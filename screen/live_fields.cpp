@@ -1,6 +1,6 @@
 #include "screen/live_fields.h"
 
-#include "app/settings.h"
+#include "foundation/settings.h"
 
 namespace qv {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
-#include "logbook/log_book.h"
-#include "scheduler/scheduler_words.h"
+#include "foundation/scheduler_words.h"
+#include "foundation/settings.h"
+#include "foundation/text.h"
+#include "foundation/time_text.h"
 #include "screen/text_screen.h"
-#include "script/text.h"
 
 namespace qv {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "app/program_exit.h"
-#include "app/settings.h"
+#include "foundation/program_end.h"
+#include "foundation/settings.h"
 #include "screen/live_fields.h"
 #include "screen/text_screen.h"
 
@@ -23,7 +23,7 @@ constexpr uint16_t kElapsedSlot = 2;
 } // namespace
 
 ScreenSaver::ScreenSaver(platform::Platform& platform, TextScreen& screen, LiveFields& fields,
-                         const Settings& settings, ProgramExit& exit)
+                         const Settings& settings, ProgramEnd& exit)
     : platform_(platform), screen_(screen), fields_(fields), settings_(settings), exit_(exit) {}
 
 void ScreenSaver::toggleScreenSaver() {

@@ -13,7 +13,7 @@ namespace qv {
 struct Settings;
 class TextScreen;
 class LiveFields;
-class ProgramExit;
+class ProgramEnd;
 
 struct SavedScreen {
     uint16_t top = 0;
@@ -26,14 +26,14 @@ struct SavedScreen {
 class ScreenSaver {
   public:
     ScreenSaver(platform::Platform& platform, TextScreen& screen, LiveFields& fields,
-                const Settings& settings, ProgramExit& exit);
+                const Settings& settings, ProgramEnd& exit);
 
     void toggleScreenSaver();
     void saveScreen();
     void restoreScreen();
     void restoreScreenKeep();
-    void implodeClear(uint16_t delay, int top, int left, int bottom, int right,
-                      uint8_t character, uint8_t attribute);
+    void implodeClear(uint16_t delay, int top, int left, int bottom, int right, uint8_t character,
+                      uint8_t attribute);
 
     bool screenVisible() const { return visible_; }
     std::size_t savedCount() const { return stack_.size(); }
@@ -43,7 +43,7 @@ class ScreenSaver {
     TextScreen& screen_;
     LiveFields& fields_;
     const Settings& settings_;
-    ProgramExit& exit_;
+    ProgramEnd& exit_;
     bool visible_ = true;
     std::vector<SavedScreen> stack_; // back() is the newest
 };

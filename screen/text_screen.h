@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/console.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -34,7 +35,7 @@ enum ShadowSide : uint16_t {
 
 inline constexpr uint8_t kHighlightAttribute = 0x70;
 
-class TextScreen {
+class TextScreen final : public Console {
   public:
     explicit TextScreen(platform::Platform& platform);
 
@@ -59,9 +60,8 @@ class TextScreen {
     void writeAt(int row, int column, const std::string& text, uint8_t attribute);
     void writeDirect(int row, int column, const std::string& text, uint8_t attribute);
     void consoleWrite(const std::string& text);
-    // width -1: unchanged; 0: nothing; else cut or blank-padded to the width.
-    void consolePrint(int width, const std::string& text);
-    void consoleNewLine();
+    void consolePrint(int width, const std::string& text) override;
+    void consoleNewLine() override;
     void moveCursor(int row, int column);
     void setHardwareCursor(int row, int column);
     void hideCursor();

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "app/program_exit.h"
-#include "app/settings.h"
-#include "screen/text_screen.h"
+#include "foundation/console.h"
+#include "foundation/program_end.h"
+#include "foundation/settings.h"
+#include "foundation/time_text.h"
 #include "script/task_list.h"
-#include "script/time_text.h"
 
 namespace qv {
 
@@ -57,15 +57,15 @@ bool readLine(const std::string& bytes, std::size_t& position, std::string& line
     return true;
 }
 
-void readScript(platform::Platform& platform, const Settings& settings, TextScreen& screen,
-                ProgramExit& exit, TaskList& tasks) {
-    screen.consoleNewLine();
-    screen.consolePrint(-1, "Reading Script File ...");
+void readScript(platform::Platform& platform, const Settings& settings, Console& console,
+                ProgramEnd& end, TaskList& tasks) {
+    console.consoleNewLine();
+    console.consolePrint(-1, "Reading Script File ...");
 
     std::size_t n = 1;
     std::string bytes;
     if (!platform.readFile(settings.scriptName, bytes)) {
-        exit.fatalStop("Can't open " + settings.scriptName + ". Program abort !!!");
+        end.fatalStop("Can't open " + settings.scriptName + ". Program abort !!!");
     }
 
     std::size_t position = 0;
@@ -88,17 +88,17 @@ void readScript(platform::Platform& platform, const Settings& settings, TextScre
             // A zero byte would end the text wherever it is handed on as a C
             // string, so it may stand in neither field.
             if (timeText.find('\0') != std::string::npos || normaliseTime(timeText) != 1) {
-                exit.fatalStop("wrong time format in line " + number);
+                end.fatalStop("wrong time format in line " + number);
             }
             if (command.empty()) {
-                exit.fatalStop("no command specified for time in line " + number);
+                end.fatalStop("no command specified for time in line " + number);
             }
             // Counted before the leading blanks and tabs go.
             if (command.size() > kMaxCommandLength) {
-                exit.fatalStop("Line " + number + " to long. Use batch file, please ...");
+                end.fatalStop("Line " + number + " to long. Use batch file, please ...");
             }
             if (command.find('\0') != std::string::npos) {
-                exit.fatalStop("Line " + number + " holds a zero byte. Program abort !!!");
+                end.fatalStop("Line " + number + " holds a zero byte. Program abort !!!");
             }
             tasks.append(timeText + " " + trimLeadingBlanksAndTabs(command));
         }
@@ -108,7 +108,7 @@ void readScript(platform::Platform& platform, const Settings& settings, TextScre
     }
 
     if (tasks.count() == 0) {
-        exit.fatalStop("no task's defined. Program abort !!!");
+        end.fatalStop("no task's defined. Program abort !!!");
     }
     tasks.sort(1, 1);
 }

@@ -10,11 +10,11 @@ namespace qv {
 
 struct Settings;
 class TaskList;
-class TextScreen;
-class ProgramExit;
+class Console;
+class ProgramEnd;
 
-void readScript(platform::Platform& platform, const Settings& settings, TextScreen& screen,
-                ProgramExit& exit, TaskList& tasks);
+void readScript(platform::Platform& platform, const Settings& settings, Console& console,
+                ProgramEnd& end, TaskList& tasks);
 
 // The next line of the bytes from the position on, without its line end;
 // false at the end of the text (a Ctrl-Z ends it too).

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "script/text.h"
+#include "foundation/text.h"
 
 namespace qv {
 

@@ -5,9 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "app/settings.h"
 #include "fake/fake_platform.h"
 #include "fake/temp_directory.h"
+#include "foundation/settings.h"
+#include "foundation/time_text.h"
 #include "logbook/log_book.h"
 
 namespace {

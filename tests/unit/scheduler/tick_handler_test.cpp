@@ -6,7 +6,7 @@
 #include <new>
 #include <random>
 
-#include "script/text.h"
+#include "foundation/text.h"
 
 // Every allocation of this test program is counted, so that a test can show
 // that an idle poll allocates nothing. The replacements pair malloc with free,

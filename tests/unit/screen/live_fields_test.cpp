@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "fake/fake_platform.h"
+#include "foundation/settings.h"
 #include "screen/live_fields.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "fake/fake_platform.h"
+#include "foundation/scheduler_words.h"
+#include "foundation/settings.h"
 #include "platform/posix/code_page.h"
-#include "scheduler/scheduler_words.h"
 #include "screen/screen_layout.h"
 #include "screen/text_screen.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/program_exit.h"
-#include "app/settings.h"
 #include "fake/fake_platform.h"
+#include "foundation/settings.h"
 #include "screen/live_fields.h"
 #include "screen/screen_saver.h"
 #include "screen/text_screen.h"

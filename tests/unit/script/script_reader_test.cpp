@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/program_exit.h"
-#include "app/settings.h"
 #include "fake/fake_platform.h"
 #include "fake/temp_directory.h"
+#include "foundation/settings.h"
 #include "screen/live_fields.h"
 #include "screen/text_screen.h"
 #include "script/script_reader.h"

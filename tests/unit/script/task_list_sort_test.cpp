@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text.h"
 #include "script/task_list.h"
-#include "script/text.h"
 
 namespace {
 

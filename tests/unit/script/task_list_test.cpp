@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text.h"
 #include "script/task_list.h"
-#include "script/text.h"
 
 namespace {
 

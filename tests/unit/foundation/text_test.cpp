@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "script/text.h"
+#include "foundation/text.h"
 
 namespace {
 

@@ -3,10 +3,15 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 namespace qv {
 
 // 1 when the text is a valid time of day, which it then holds as HH:MM:SS;
 // 0 otherwise, the text unchanged. Looks at the first nine characters only.
 int normaliseTime(std::string& text);
+
+// The clock's time of day as HH:MM:SS.
+std::string currentTimeText(platform::Platform& platform);
 
 } // namespace qv

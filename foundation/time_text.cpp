@@ -1,7 +1,9 @@
-#include "script/time_text.h"
+#include "foundation/time_text.h"
 
 #include <cstddef>
 #include <cstdint>
+
+#include "foundation/text.h"
 
 namespace qv {
 
@@ -86,6 +88,17 @@ int normaliseTime(std::string& text) {
     text = {tens(hours),    units(hours), ':',           tens(minutes),
             units(minutes), ':',          tens(seconds), units(seconds)};
     return 1;
+}
+
+std::string currentTimeText(platform::Platform& platform) {
+    const platform::TimeOfDay time = platform.timeOfDay();
+    std::string text;
+    appendTwoDigits(text, time.hours);
+    text += ':';
+    appendTwoDigits(text, time.minutes);
+    text += ':';
+    appendTwoDigits(text, time.seconds);
+    return text;
 }
 
 } // namespace qv

@@ -1,4 +1,4 @@
-#include "script/text.h"
+#include "foundation/text.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,6 @@
 #pragma once
-// The words the scheduler's Parts share.
+// The words that the clock's scheduling, the task runner and the screen
+// share: the minute last served and whether the saver blanks the screen.
 
 #include <cstdint>
 #include <string>

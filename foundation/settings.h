@@ -1,0 +1,19 @@
+#pragma once
+// The values set from the command line, read by every other subsystem.
+
+#include <cstdint>
+#include <string>
+
+namespace qv {
+
+struct Settings {
+    uint16_t saverOn = 1; // 16-bit flags, as the options store them
+    uint16_t logOn = 0;
+    uint16_t colour = 1;
+    uint16_t saverSeconds = 180;           // low 16 bits of the number given
+    std::string logPath;                   // at most 128 characters
+    std::string logoffTime;                // empty, or a normalised time HH:MM:SS
+    std::string scriptName = "QVTAKT.TKT"; // at most 12 characters
+};
+
+} // namespace qv
