@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
