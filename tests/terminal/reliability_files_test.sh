@@ -11,7 +11,7 @@ expect_terminal_back() {
     tt_expect "$1: normal screen" "$(tt_alternate)" 0
 }
 
-# The log book with its time stamps as 10:00:0X, each line on its own.
+# A log book's bytes, its time stamps as 10:00:0X.
 masked_log() { sed -E 's/^10:00:0[0-9]/10:00:0X/' "$TT_DIR/$1" | od -An -c; }
 expected_log() { printf '%b' "$1" | od -An -c; }
 runs() { [ -f "$TT_DIR/ran" ] && wc -l <"$TT_DIR/ran" || echo 0; }
