@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 
-#include <poll.h>
 #include <sys/time.h>
 
 #include "platform/posix/keyboard.h"
@@ -143,10 +142,9 @@ void Clock::idle() {
     if (settle >= 0) {
         timeout = std::min(timeout, settle);
     }
-    pollfd input{0, POLLIN, 0};
     // Woken early by a key or a signal (a resize): either way the caller
     // polls the keyboard next.
-    ::poll(&input, 1, timeout);
+    keyboard_.waitForInput(timeout);
     if (runDueTick()) {
         terminal_.present(video_);
     }

@@ -34,14 +34,30 @@ class FileDescriptor {
 
 } // namespace
 
+void takeBackShortWrite(int fd, std::size_t written) {
+    // After an O_APPEND write the offset stands right behind its bytes.
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    struct stat status {};
+    if (end < static_cast<off_t>(written) || ::fstat(fd, &status) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_size != end) {
+        return;
+    }
+    while (::ftruncate(fd, end - static_cast<off_t>(written)) != 0 && errno == EINTR) {
+    }
+}
+
 bool readFile(const std::string& dosPath, std::string& bytes) {
     bytes.clear();
-    FileDescriptor file(::open(mapDosPath(dosPath).c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: opening a FIFO waits for a writer, and no end signal
+    // would help, since the open restarts after it.
+    FileDescriptor file(
+        ::open(mapDosPath(dosPath).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
         return false;
     }
+    // Only an ordinary file: a FIFO or a device could wait or never end.
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return false;
     }
     char block[4096];
@@ -67,21 +83,27 @@ bool appendToFile(const std::string& dosPath, const std::string& bytes) {
     }
     // O_APPEND puts every write at the end, so two schedulers sharing one
     // log book never overwrite each other; 0666 leaves the rest to the umask.
-    FileDescriptor file(
-        ::open(mapDosPath(dosPath).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    // Without blocking: a FIFO with no reader loses the line, as an
+    // unwritable file does, and never stalls the scheduler.
+    FileDescriptor file(::open(mapDosPath(dosPath).c_str(),
+                               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                               0666));
     if (file.get() < 0) {
         return false;
     }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t count = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
+    if (bytes.empty()) {
+        return file.close();
+    }
+    // One write, so that lines of two writers never interleave.
+    ssize_t count;
+    do {
+        count = ::write(file.get(), bytes.data(), bytes.size());
+    } while (count < 0 && errno == EINTR);
+    if (count != static_cast<ssize_t>(bytes.size())) {
+        if (count > 0) {
+            takeBackShortWrite(file.get(), static_cast<std::size_t>(count));
         }
-        done += static_cast<std::size_t>(count);
+        return false;
     }
     // On disk before the command it announces starts. A device or pipe that
     // cannot be synchronised has still taken the bytes.

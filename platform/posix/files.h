@@ -1,6 +1,7 @@
 #pragma once
 // Files reached through DOS-form paths.
 
+#include <cstddef>
 #include <string>
 
 namespace qv::posix {
@@ -11,7 +12,15 @@ namespace qv::posix {
 std::string mapDosPath(const std::string& dosPath);
 // Whether an ordinary file (not hidden, not a directory) of that name exists.
 bool findFile(const std::string& dosPath);
+// Only an ordinary file is read; anything else (a FIFO, a device, a socket)
+// cannot be opened, at once.
 bool readFile(const std::string& dosPath, std::string& bytes);
+// The bytes in one write, whole or not at all; never waits for a reader.
 bool appendToFile(const std::string& dosPath, const std::string& bytes);
+// After an O_APPEND write on fd that came out short (a full disk, the
+// file-size limit) with `written` bytes: cuts them off again, but only while
+// they are still the last in the file. What another writer appended since,
+// and everything before, stays as it is.
+void takeBackShortWrite(int fd, std::size_t written);
 
 } // namespace qv::posix

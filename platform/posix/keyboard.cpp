@@ -5,6 +5,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
@@ -140,6 +141,19 @@ bool Keyboard::poll(platform::KeyStroke& key) {
 
 int Keyboard::settleInMs() {
     return decoder_.settleInMs(monotonicMs());
+}
+
+void Keyboard::waitForInput(int timeoutMs) {
+    pollfd input{0, POLLIN, 0};
+    if (::poll(&input, 1, timeoutMs) <= 0) {
+        return;
+    }
+    // A terminal gone without a SIGHUP (one ignored, or none sent) answers
+    // every poll at once and every read with nothing: waiting on it would
+    // spin for ever.
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        signals::inputHungUp();
+    }
 }
 
 } // namespace qv::posix

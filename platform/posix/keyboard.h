@@ -20,6 +20,9 @@ class Keyboard {
     bool ready() const;
     // Milliseconds until a partly read character settles; -1 when none.
     int settleInMs();
+    // Waits up to the time for input or a signal. A hang-up or the end of
+    // standard input ends the scheduler as SIGHUP does.
+    void waitForInput(int timeoutMs);
 
   private:
     void setUp();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -33,6 +34,14 @@ alignas(16) char alternateStack[64 * 1024];
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+// Their default ends the process and they mean nothing here: the terminal is
+// given back as for a crash. The real-time signals are of this kind too.
+constexpr int kOtherEndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL,
+                                       SIGSYS,  SIGTRAP, SIGXCPU, SIGSTKFLT, SIGPWR};
+// Ignored for the scheduler's sake only: a reader that went away is an error
+// of that write, and a log book over the file-size limit loses its lines.
+constexpr int kIgnoredHere[] = {SIGPIPE, SIGXFSZ};
+bool ignoredByParent[std::size(kIgnoredHere)] = {};
 
 void giveTerminalBack() {
     if (screenTaken == 0 || restoreReady == 0) {
@@ -117,10 +126,23 @@ void install() {
     for (const int signal : kCrashSignals) {
         handle(signal, onCrash, SA_ONSTACK);
     }
+    // One ignored by whoever started us was meant for us and our commands.
+    for (const int signal : kOtherEndingSignals) {
+        if (!ignoredAtStart(signal)) {
+            handle(signal, onCrash, SA_ONSTACK);
+        }
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        if (!ignoredAtStart(signal)) {
+            handle(signal, onCrash, SA_ONSTACK);
+        }
+    }
     handle(SIGTSTP, onStop, SA_RESTART);
     handle(SIGCONT, onContinue, SA_RESTART);
-    // A reader that went away is an error of that write, not the end of us.
-    handle(SIGPIPE, SIG_IGN, 0);
+    for (std::size_t i = 0; i < std::size(kIgnoredHere); ++i) {
+        ignoredByParent[i] = ignoredAtStart(kIgnoredHere[i]);
+        handle(kIgnoredHere[i], SIG_IGN, 0);
+    }
 }
 
 bool endRequested() {
@@ -136,6 +158,10 @@ bool terminalLost() {
     termios modes{};
     lost = ::tcgetattr(kTerminalFd, &modes) != 0;
     return lost;
+}
+
+void inputHungUp() {
+    onEnd(SIGHUP);
 }
 
 void setRestore(const std::string& leaveScreen, const termios& shellModes) {
@@ -185,7 +211,11 @@ void stopProcess() {
 }
 
 void resetForChild() {
-    ::signal(SIGPIPE, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(kIgnoredHere); ++i) {
+        if (!ignoredByParent[i]) {
+            ::signal(kIgnoredHere[i], SIG_DFL);
+        }
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // Signals: an end asked from outside (SIGTERM, SIGHUP, SIGINT) comes to the
-// scheduler as an Esc keystroke; a crash gives the terminal back before the
-// process dies of it; a stop leaves the terminal and a continue retakes it.
+// scheduler as an Esc keystroke; a crash, or any other signal whose default
+// ends the process, gives the terminal back before the process dies of it; a
+// stop leaves the terminal and a continue retakes it.
 // The handlers only set flags or do async-signal-safe work; the main line
 // acts on the flags at its wait points.
 
@@ -19,6 +20,8 @@ void install();
 bool endRequested();
 // A hang-up came and the terminal is gone: nothing is written to it any more.
 bool terminalLost();
+// Standard input hung up or ended: as a SIGHUP.
+void inputHungUp();
 
 // What a crash handler sends to give the terminal back: the bytes that leave
 // the screen's modes and the terminal modes found at the start.

@@ -246,6 +246,16 @@ void Terminal::enter() {
     cursorShown_ = -1;
 }
 
+void Terminal::retakeFromCommand() {
+    // Plain attributes first: entering the alternate screen saves them with
+    // the cursor, and leaving it would bring the command's colours back.
+    writeAll(1, capability("sgr0"));
+    enter();
+    // Since the hand-over the terminal library takes the cursor for visible,
+    // whatever the command did to it: hidden now, the leaving shows it.
+    curs_set(0);
+}
+
 void Terminal::drawCell(int row, int column, uint8_t character, uint8_t attribute) {
     const CellStyle style = cellStyle(attribute, depth_);
     attr_t attributes = A_NORMAL;
@@ -403,6 +413,8 @@ void Terminal::close(const platform::Video& video) {
     if (signals::terminalLost()) {
         // A hung-up terminal takes nothing more; writing would only fail.
         entered_ = false;
+    } else if (!entered_) {
+        retakeFromCommand();
     }
     if (entered_) {
         present(video); // what the screen holds now, e.g. a fatal stop's message

@@ -43,6 +43,10 @@ class Terminal {
 
   private:
     void enter();
+    // A command had the terminal last (an end asked while it ran, the last
+    // clearing): taken once more, so that leaving it puts back what was
+    // found at the start, whatever the command changed.
+    void retakeFromCommand();
     // Acts on a stop or a continue that came since the last presentation.
     void serviceSignals();
     // Puts back the file status flags found at the start: a command may

@@ -27,3 +27,20 @@ rl_program_pid() {
     done
     return 1
 }
+
+# rl_track: remembers the running program, so that one which hangs or spins
+# where it must not is killed when the test ends (the end of its tmux server
+# does not reach a process stuck in a restarting call).
+RL_PIDS=()
+rl_track() {
+    local pid
+    pid=$(rl_program_pid) && RL_PIDS+=("$pid")
+}
+rl_kill_left() {
+    local pid
+    for pid in "${RL_PIDS[@]}"; do
+        [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = qvtakt ] && kill -KILL "$pid"
+    done
+    return 0
+}
+trap 'rl_kill_left; tt_cleanup' EXIT

@@ -1,7 +1,10 @@
 # Every way the program ends leaves the terminal as it was found: its modes,
 # a visible cursor, the normal screen. The end signals end the scheduler in
-# order, after a running command; a stop and a continue give the terminal
-# back and take it again whole; SIGPIPE does nothing.
+# order, after a running command, whatever the command did to the terminal;
+# so does a terminal that goes away without a SIGHUP. Signals that mean
+# nothing here give the terminal back and end the program as they would. A
+# stop and a continue give the terminal back and take it again whole;
+# SIGPIPE does nothing.
 source "$(dirname "$0")/lib.sh" "$@"
 source "$(dirname "$0")/reliability_lib.sh"
 
@@ -17,7 +20,9 @@ expect_terminal_back() {
 tt_write QVTAKT.TKT <<'TKT'
 11:00,sleep 3
 12:00,echo noon
+13:00,sh modes.sh
 TKT
+tt_write modes.sh <<<'tput civis && stty -echo && tput setaf 1 && sleep 3'
 
 # --- Ends: the way, the exit status, whether the log book is closed ------------
 # way: esc, or a signal sent to the running program.
@@ -52,6 +57,8 @@ INT 0 yes
 SEGV 139 no
 ABRT 134 no
 BUS 135 no
+USR1 138 no
+ALRM 142 no
 CASES
 
 # --- A fatal stop on the taken screen ------------------------------------------
@@ -81,6 +88,34 @@ tt_expect 'during a command: log book lines' "${#log[@]}" 5
 tt_expect_match 'during a command: the command ended by itself' "${log[2]-}" \
     '^10:00:[0-9]{2} Programmende von <sleep 3>\. Exit Status :   0$'
 tt_expect_match 'during a command: then the shutdown' "${log[3]-}" 'Shutdown des Task Managers$'
+tt_stop
+
+# --- An end signal while a command changes the terminal's modes ------------------
+# What the command left (no echo, a hidden cursor, a colour) is undone at the
+# end; a line printed after the program shows the plain attributes.
+rm -f "$TT_DIR/QV.LOG"
+tt_start_cmd -- bash -c '"$@"; status=$?; echo AFTER; exit $status' _ \
+    env LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-03-14 10:00:00" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$TT_BIN" LQV.LOG
+tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'changed modes: no screen'
+tt_keys Down Down Enter
+command_started() { grep -q 'Programmstart von <sh modes' "$TT_DIR/QV.LOG" 2>/dev/null; }
+tt_poll 10 command_started || tt_fail_now 'changed modes: the command did not start'
+pane=$(tmux_ display-message -p -t tt '#{pane_pid}')
+pid=$(pgrep -P "$pane" -x bash)
+pid=$(ps -o pid= --ppid "$pid" | head -1 | tr -d ' ')
+[ -n "$pid" ] || tt_fail_now 'changed modes: no process'
+pane_tty=$(tmux_ display-message -p -t tt '#{pane_tty}')
+echo_off() { stty -a -F "$pane_tty" | grep -q -- '-echo '; }
+tt_poll 5 echo_off || tt_fail 'changed modes: the command did not turn echo off'
+kill -TERM "$pid"
+tt_wait_exit || tt_fail_now 'changed modes: the program did not end'
+tt_expect 'changed modes: exit status' "$TT_STATUS" 0
+expect_terminal_back 'changed modes'
+row=$(tt_screen | grep -n '^AFTER' | tail -1 | cut -d: -f1)
+tt_expect 'changed modes: plain attributes after' "$(tt_attr $((row - 1)) 0 5)" '07 07 07 07 07'
+mapfile -t log < <(log_lines)
+tt_expect_match 'changed modes: then the shutdown' "${log[3]-}" 'Shutdown des Task Managers$'
 tt_stop
 
 # --- SIGPIPE is no end ------------------------------------------------------------
@@ -175,4 +210,33 @@ mapfile -t log < <(log_lines)
 tt_expect 'hang-up: log book lines' "${#log[@]}" 3
 tt_expect_match 'hang-up: shutdown line' "${log[1]-}" 'Shutdown des Task Managers$'
 tt_expect 'hang-up: empty line last' "${log[2]-missing}" ''
+
+# --- The terminal goes away while SIGHUP is ignored ---------------------------------
+# No signal comes; standard input hangs up. The program must end in order, not
+# spin on a poll that answers at once.
+rm -f "$TT_DIR/QV.LOG" "$TT_DIR/hangup-status"
+tt_start_cmd -- perl -e '
+    $SIG{HUP} = "IGNORE";
+    my $pid = fork // die;
+    if (!$pid) { exec @ARGV or exit 127 }
+    my $r;
+    do { $r = waitpid($pid, 0) } until $r == $pid;
+    open my $f, ">", "hangup-status.tmp" or die;
+    print $f ($? & 127 ? "signal " . ($? & 127) : "exit " . ($? >> 8)), "\n";
+    close $f;
+    rename "hangup-status.tmp", "hangup-status";' \
+    env LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-03-14 10:00:00" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$TT_BIN" LQV.LOG
+tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'ignored hang-up: no screen'
+perl_pid=$(rl_program_pid) || tt_fail_now 'ignored hang-up: no parent'
+pid=$(ps -o pid= --ppid "$perl_pid" | tr -d ' ')
+tt_stop
+if ! tt_poll 5 hung_up; then
+    kill -KILL "$pid" 2>/dev/null # it would spin on
+    tt_fail_now 'ignored hang-up: the program did not end within 5 s'
+fi
+tt_expect 'ignored hang-up: how the program ended' "$(cat "$TT_DIR/hangup-status")" 'exit 0'
+mapfile -t log < <(log_lines)
+tt_expect 'ignored hang-up: log book lines' "${#log[@]}" 3
+tt_expect_match 'ignored hang-up: shutdown line' "${log[1]-}" 'Shutdown des Task Managers$'
 tt_finish

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "fake/temp_directory.h"
@@ -85,6 +93,126 @@ TEST_F(Files, AppendFailsOnAReadOnlyFile) {
     fs::permissions("RO.LOG", fs::perms::owner_read);
     EXPECT_FALSE(qv::posix::appendToFile("RO.LOG", "x"));
     EXPECT_EQ(contents("RO.LOG"), "keep");
+}
+
+// Runs the call, which must come back at once; if it blocks, `release`
+// (opening the FIFO's other end) lets it go so that the test can fail.
+bool returnsAtOnce(const std::function<bool()>& call, const std::function<void()>& release,
+                   bool& result) {
+    auto done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(3)) == std::future_status::ready) {
+        result = done.get();
+        return true;
+    }
+    release();
+    done.wait();
+    return false;
+}
+
+// Opens the other end of a FIFO for a moment.
+void openBriefly(const char* path, int flags) {
+    const int fd = ::open(path, flags | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+TEST_F(Files, ReadFileTakesOnlyAnOrdinaryFile) {
+    ASSERT_EQ(::mkfifo("FIFO.TKT", 0600), 0);
+    fs::create_symlink("/dev/null", "DEVICE.TKT");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "SOCKET.TKT");
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    write("REAL.TKT", "12:00,DIR\r\n");
+    fs::create_symlink("REAL.TKT", "LINK.TKT");
+
+    for (const char* path : {"FIFO.TKT", "DEVICE.TKT", "SOCKET.TKT"}) {
+        std::string read = "stale";
+        bool result = true;
+        ASSERT_TRUE(returnsAtOnce([&] { return qv::posix::readFile(path, read); },
+                                  [&] { openBriefly("FIFO.TKT", O_WRONLY); }, result))
+            << path << " blocked";
+        EXPECT_FALSE(result) << path;
+        EXPECT_EQ(read, "") << path;
+    }
+    std::string read;
+    EXPECT_TRUE(qv::posix::readFile("LINK.TKT", read)) << "a link to a file is that file";
+    EXPECT_EQ(read, "12:00,DIR\r\n");
+    ::close(listener);
+}
+
+TEST_F(Files, AppendToAFifoNeverWaitsForAReader) {
+    ASSERT_EQ(::mkfifo("FIFO.LOG", 0600), 0);
+    bool result = true;
+    ASSERT_TRUE(returnsAtOnce([] { return qv::posix::appendToFile("FIFO.LOG", "lost\r\n"); },
+                              [] { openBriefly("FIFO.LOG", O_RDONLY); }, result))
+        << "blocked without a reader";
+    EXPECT_FALSE(result);
+
+    // With a reader the line goes through whole.
+    const int reader = ::open("FIFO.LOG", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(qv::posix::appendToFile("FIFO.LOG", "10:00:00 line\r\n"));
+    char got[64] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 15);
+    EXPECT_STREQ(got, "10:00:00 line\r\n");
+    ::close(reader);
+}
+
+// The file-size limit cuts a write short the way a full disk does.
+class FileSizeLimit : public Files {
+  protected:
+    static constexpr rlim_t kLimit = 100;
+    void SetUp() override {
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_), 0);
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = kLimit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    void TearDown() override {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+
+  private:
+    rlimit previous_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+};
+
+TEST_F(FileSizeLimit, ALineIsWholeOrAbsent) {
+    const std::string line = "10:00:00 a line of twenty\r\n";
+    struct Case {
+        std::size_t before; // bytes in the file before the line
+        bool written;
+    };
+    for (const Case c : {Case{kLimit - line.size(), true}, Case{kLimit - line.size() + 1, false},
+                         Case{kLimit - 1, false}, Case{kLimit, false}}) {
+        const std::string earlier(c.before, 'e');
+        write("LIMIT.LOG", earlier);
+        EXPECT_EQ(qv::posix::appendToFile("LIMIT.LOG", line), c.written) << c.before;
+        EXPECT_EQ(contents("LIMIT.LOG"), c.written ? earlier + line : earlier) << c.before;
+    }
+}
+
+// Bytes of another writer behind ours: ours can no longer be cut off alone,
+// and nothing is cut.
+TEST_F(Files, TakeBackLeavesWhatAnotherWriterAppended) {
+    write("SHARED.LOG", "earlier\r\n");
+    const int ours = ::open("SHARED.LOG", O_WRONLY | O_APPEND);
+    ASSERT_GE(ours, 0);
+    ASSERT_EQ(::write(ours, "part", 4), 4);
+
+    qv::posix::takeBackShortWrite(ours, 4);
+    EXPECT_EQ(contents("SHARED.LOG"), "earlier\r\n") << "alone at the end, it goes";
+
+    ASSERT_EQ(::write(ours, "part", 4), 4);
+    ASSERT_TRUE(qv::posix::appendToFile("SHARED.LOG", "theirs\r\n"));
+    qv::posix::takeBackShortWrite(ours, 4);
+    EXPECT_EQ(contents("SHARED.LOG"), "earlier\r\nparttheirs\r\n");
+    ::close(ours);
 }
 
 } // namespace

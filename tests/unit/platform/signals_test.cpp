@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,17 +51,76 @@ TEST_F(Signals, EndSignalsAreEscOnEveryPoll) {
     }
 }
 
-// Ignored here, a broken pipe is the default again for what a command runs:
-// a pipeline's writer must still end when its reader goes.
-TEST_F(Signals, SigpipeIgnoredHereButNotInCommands) {
-    ASSERT_EQ(::raise(SIGPIPE), 0); // we are still here
-    const qv::platform::RunResult result = interpreter.run("kill -PIPE $$", video);
-    EXPECT_TRUE(result.started);
-    EXPECT_EQ(result.type, 2);
-    EXPECT_EQ(result.code, SIGPIPE);
+// Ignored here, a broken pipe and the file-size limit are the defaults again
+// for what a command runs: a pipeline's writer must still end when its reader
+// goes.
+TEST_F(Signals, IgnoredHereButNotInCommands) {
+    for (const auto& [signal, name] : {std::pair{SIGPIPE, "PIPE"}, std::pair{SIGXFSZ, "XFSZ"}}) {
+        ASSERT_EQ(::raise(signal), 0) << name; // we are still here
+        const qv::platform::RunResult result =
+            interpreter.run(std::string("kill -") + name + " $$", video);
+        EXPECT_TRUE(result.started) << name;
+        EXPECT_EQ(result.type, 2) << name;
+        EXPECT_EQ(result.code, signal) << name;
+    }
     const qv::platform::RunResult pipeline = interpreter.run("yes | head -n 1 >/dev/null", video);
     EXPECT_EQ(pipeline.type, 0);
     EXPECT_EQ(pipeline.code, 0);
+}
+
+// Signals that mean nothing here are no end in order: the process dies of
+// them, as it would without the handlers (which give the terminal back).
+TEST_F(Signals, OtherEndingSignalsStillEndTheProcess) {
+    // A plain fork keeps the handlers installed here; the threadsafe style
+    // would start the child with SIGPROF ignored, which is kept ignored.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS,
+                             SIGTRAP, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
+        EXPECT_EXIT(
+            {
+                struct sigaction installed {};
+                ::sigaction(signal, nullptr, &installed);
+                if (installed.sa_handler == SIG_DFL) {
+                    std::_Exit(2); // nothing would give the terminal back
+                }
+                ::raise(signal);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(signal), "")
+            << signal;
+    }
+}
+
+// A terminal gone without a SIGHUP answers the wait at once: that is a
+// hang-up, not a key to wait for again.
+TEST_F(Signals, AHungUpInputIsAHangUp) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const int savedInput = ::dup(0);
+    ASSERT_GE(savedInput, 0);
+    ::dup2(slave, 0);
+
+    keyboard.waitForInput(20);
+    const bool endedWhileOpen = signals::endRequested();
+    ::close(master);
+    const auto before = std::chrono::steady_clock::now();
+    keyboard.waitForInput(5000);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    const bool endedAfterClose = signals::endRequested();
+
+    ::dup2(savedInput, 0);
+    ::close(savedInput);
+    ::close(slave);
+    EXPECT_FALSE(endedWhileOpen);
+    EXPECT_TRUE(endedAfterClose);
+    EXPECT_LT(waited, std::chrono::seconds(4)) << "the hang-up did not end the wait";
+    qv::platform::KeyStroke key;
+    ASSERT_TRUE(keyboard.poll(key));
+    EXPECT_EQ(key.character, 27);
 }
 
 // A hang-up sent by hand to a terminal that still works is no lost terminal;
