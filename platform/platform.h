@@ -58,6 +58,8 @@ class Platform {
     // --- Consoles and the terminal -----------------------------------------
     // Whether standard input and output are a terminal the screen can use.
     virtual bool hasTerminal() = 0;
+    // Why not, when hasTerminal is false: a line for standard error.
+    virtual std::string noTerminalMessage() = 0;
     // The scheduler takes the terminal: from here on video memory is what the
     // operator sees, presented at the wait points.
     virtual void openScreen() = 0;
@@ -128,9 +130,9 @@ class Platform {
     // --- Command interpreter -----------------------------------------------
     // The interpreter: COMSPEC when set and not empty, else the system shell.
     virtual std::string interpreter() = 0;
-    // The interpreter's switch to run one line ("-c"); the Parts' "/C".
+    // The interpreter's switch to run one line ("-c").
     virtual std::string interpreterSwitch() = 0;
-    // The line that clears the screen; the Parts' "CLS".
+    // The line that clears the screen.
     virtual std::string clearScreenLine() = 0;
     // Runs the interpreter with the switch and the line as its argument and
     // waits for it. The command owns the terminal meanwhile; afterwards video
