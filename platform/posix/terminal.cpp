@@ -196,7 +196,7 @@ std::string clearingBytes() {
 void settleOutput() {
     std::fflush(stdout);
     ::tcdrain(1);
-    const timespec pause{0, 3 * 1000 * 1000};
+    const timespec pause{0, 2 * 1000 * 1000};
     ::nanosleep(&pause, nullptr);
 }
 
