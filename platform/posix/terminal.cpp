@@ -185,8 +185,8 @@ std::string clearingBytes() {
     char* address = tigetstr("cup");
     std::string bytes = formatted(tiparm(address, rows - 1, 0));
     bytes.append(static_cast<std::size_t>(rows), '\n');
-    bytes += capabilityPresent("home") ? formatted(tigetstr("home"))
-                                       : formatted(tiparm(address, 0, 0));
+    bytes +=
+        capabilityPresent("home") ? formatted(tigetstr("home")) : formatted(tiparm(address, 0, 0));
     return bytes;
 }
 

@@ -25,7 +25,7 @@ tt_start -t '2026-03-14 10:00:56' -y 20 NSS LQV.LOG
 tt_wait_row 0 '80 × 24' || tt_fail_now 'no notice of the size needed'
 tt_expect 'too small: the notice alone' "$(tt_screen | tr -d ' \n')" "$(tt_row 0 | tr -d ' ')"
 tt_poll 10 test -s "$TT_DIR/ran.txt" || tt_fail 'too small: the task did not run'
-tt_poll 5 eval 'grep -q "echo ran" "$TT_DIR/QV.LOG"' || tt_fail 'too small: nothing logged'
+tt_poll 5 grep -qs 'echo ran' "$TT_DIR/QV.LOG" || tt_fail 'too small: nothing logged'
 tmux_ resize-window -t tt -x 80 -y 25
 tt_wait_row 3 'Task Liste' 5 || tt_fail_now 'grown: no screen'
 for row in 0 3 21 22 23; do
