@@ -23,7 +23,7 @@ void clearScreen(Core& core) {
     platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
     if (!platform.hasTerminal()) {
-        platform.writeErrorStream("qvtakt: standard input and output must be a terminal\n");
+        platform.writeErrorStream(platform.noTerminalMessage());
         core.exit.endProgram(1);
     }
     clearScreen(core);

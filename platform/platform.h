@@ -58,6 +58,8 @@ class Platform {
     // --- Consoles and the terminal -----------------------------------------
     // Whether standard input and output are a terminal the screen can use.
     virtual bool hasTerminal() = 0;
+    // Why not, when hasTerminal is false: a line for standard error.
+    virtual std::string noTerminalMessage() = 0;
     // The scheduler takes the terminal: from here on video memory is what the
     // operator sees, presented at the wait points.
     virtual void openScreen() = 0;
@@ -131,7 +133,7 @@ class Platform {
     // The interpreter's switch that makes it run one line and end ("-c").
     virtual std::string interpreterSwitch() = 0;
     // The line that clears the screen at the start, before each command and at
-    // the end.
+    // the end; the platform does it itself, without a process.
     virtual std::string clearScreenLine() = 0;
     // Runs the interpreter with the switch and the line as its argument and
     // waits for it. The command owns the terminal meanwhile; afterwards video

@@ -26,6 +26,10 @@ constexpr uint8_t kScanPageDown = 0x51;
 constexpr uint8_t kScanInsert = 0x52;
 constexpr uint8_t kScanDelete = 0x53;
 constexpr uint8_t kScanAltO = 0x18;
+constexpr uint8_t kScanAltP = 0x19;
+// The largest modifier parameter a key sends (1 + Shift, Alt, Ctrl, Meta);
+// a larger one is a column of a cursor position report.
+constexpr int kLargestModifier = 16;
 // Alt with a cursor-block key: the plain scan code + 50h on the PC's
 // enhanced keyboard (Alt-Home 97h ... Alt-Del A3h).
 constexpr uint8_t kAltCursorOffset = 0x50;
@@ -169,6 +173,14 @@ void KeyDecoder::feed(int unit, uint32_t nowMs) {
     case State::Ss3:
         ss3(byte, nowMs);
         break;
+    case State::EscP:
+        state_ = State::Text; // more at once: a device control string
+        text(byte, nowMs);
+        break;
+    case State::Text:
+    case State::TextEscape:
+        text(byte, nowMs);
+        break;
     case State::Utf8:
         utf8Continuation(byte, nowMs);
         break;
@@ -185,11 +197,15 @@ void KeyDecoder::endOfInput() {
         emit(0, kScanAltO); // Esc and O alone: Alt-O
         state_ = State::Ground;
         break;
+    case State::EscP:
+        emit(0, kScanAltP);
+        state_ = State::Ground;
+        break;
     case State::Csi:
         state_ = State::Ground; // an unfinished sequence is no key
         break;
     default:
-        break; // the rest of a character may still come
+        break; // the rest of a character or of a string may still come
     }
 }
 
@@ -215,7 +231,7 @@ void KeyDecoder::settle(uint32_t nowMs) {
     if (state_ == State::Ground || nowMs - startedMs_ < kSequenceWindowMs) {
         return;
     }
-    if (state_ == State::Escape || state_ == State::Ss3) {
+    if (state_ == State::Escape || state_ == State::Ss3 || state_ == State::EscP) {
         endOfInput();
     }
     state_ = State::Ground; // a sequence that never finished is dropped
@@ -274,10 +290,22 @@ void KeyDecoder::afterEscape(uint8_t byte, uint32_t nowMs) {
     if (byte == '[') {
         state_ = State::Csi;
         sequence_.clear();
+        overlong_ = false;
         return;
     }
     if (byte == 'O') {
         state_ = State::Ss3;
+        return;
+    }
+    if (byte == 'P') {
+        state_ = State::EscP;
+        return;
+    }
+    if (byte == ']' || byte == '_' || byte == '^') {
+        // An operating system command, an application program command or a
+        // privacy message: a terminal's reply, read whole and dropped.
+        state_ = State::Text;
+        startedMs_ = nowMs;
         return;
     }
     if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) {
@@ -292,22 +320,30 @@ void KeyDecoder::afterEscape(uint8_t byte, uint32_t nowMs) {
         emit(0, byte == '0' ? 0x81 : byte == '-' ? 0x82 : 0x83);
         return;
     }
-    // Anything else after Esc was not meant together with it.
-    emit(kEsc, kScanEsc);
-    ground(byte, nowMs);
+    if (byte == kEsc) {
+        emit(kEsc, kScanEsc); // Esc pressed twice
+        ground(byte, nowMs);
+        return;
+    }
+    // Alt with a key that has no code (Alt-Enter, Alt-Space, Alt-.) is no
+    // key: taking it as Esc would end the scheduler.
 }
 
 void KeyDecoder::csi(uint8_t byte, uint32_t nowMs) {
     if (byte >= 0x20 && byte <= 0x3F) {
-        sequence_ += static_cast<char>(byte);
-        if (sequence_.size() > 16) {
-            state_ = State::Ground; // no key is that long: drop it
+        if (sequence_.size() < 16) {
+            sequence_ += static_cast<char>(byte);
+        } else {
+            overlong_ = true; // no key is that long: read on to its end, drop it
         }
         return;
     }
     state_ = State::Ground;
     if (byte < 0x40 || byte > 0x7E) {
         ground(byte, nowMs); // cut off by something that is no part of it
+        return;
+    }
+    if (overlong_) {
         return;
     }
     // "n ; m": the key number and the modifier (1 + 2 for Alt).
@@ -323,6 +359,9 @@ void KeyDecoder::csi(uint8_t byte, uint32_t nowMs) {
         if (end == text) {
             return; // private sequences ("CSI ? ...") are no keys
         }
+    }
+    if (modifier > kLargestModifier || (byte != '~' && byte != 'Z' && number != 1)) {
+        return; // a report of the terminal (the cursor position), not a key
     }
     const bool alt = modifier >= 2 && ((modifier - 1) & 2) != 0;
     if (byte == '~') {
@@ -343,6 +382,30 @@ void KeyDecoder::ss3(uint8_t byte, uint32_t nowMs) {
     }
     emit(0, kScanAltO);
     ground(byte, nowMs);
+}
+
+void KeyDecoder::text(uint8_t byte, uint32_t nowMs) {
+    // The window runs from the last byte: a long reply may come in pieces.
+    startedMs_ = nowMs;
+    if (state_ == State::TextEscape) {
+        state_ = State::Ground;
+        if (byte != '\\') {
+            afterEscape(byte, nowMs); // not the terminator: a sequence of its own
+        }
+        return;
+    }
+    switch (byte) {
+    case 7: // BEL ends an operating system command
+    case 0x18:
+    case 0x1A: // CAN and SUB cancel the string
+        state_ = State::Ground;
+        return;
+    case kEsc:
+        state_ = State::TextEscape;
+        return;
+    default:
+        return;
+    }
 }
 
 void KeyDecoder::utf8Continuation(uint8_t byte, uint32_t nowMs) {

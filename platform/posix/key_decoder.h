@@ -57,12 +57,17 @@ class KeyDecoder {
     int settleInMs(uint32_t nowMs) const;
 
   private:
-    enum class State : uint8_t { Ground, Escape, Csi, Ss3, Utf8 };
+    // EscP: Esc P, which is Alt-P alone and starts a device control string
+    // when more follows at once. Text: the body of such a string (or of an
+    // operating system command), dropped up to its end; TextEscape: an Esc
+    // inside it, which may begin the string terminator.
+    enum class State : uint8_t { Ground, Escape, Csi, Ss3, EscP, Text, TextEscape, Utf8 };
 
     void ground(uint8_t byte, uint32_t nowMs);
     void afterEscape(uint8_t byte, uint32_t nowMs);
     void csi(uint8_t byte, uint32_t nowMs);
     void ss3(uint8_t byte, uint32_t nowMs);
+    void text(uint8_t byte, uint32_t nowMs);
     void utf8Continuation(uint8_t byte, uint32_t nowMs);
     void named(int key, bool alt);
     void settle(uint32_t nowMs);
@@ -73,6 +78,7 @@ class KeyDecoder {
     State state_ = State::Ground;
     uint32_t startedMs_ = 0; // when the unfinished sequence began
     std::string sequence_;   // parameter bytes of a CSI sequence
+    bool overlong_ = false;  // the CSI sequence outgrew every key
     char32_t codePoint_ = 0;
     int utf8Left_ = 0;
     int utf8Length_ = 0;

@@ -14,6 +14,8 @@ namespace qv::posix {
 
 namespace {
 
+constexpr int kCtrlL = 12;
+
 uint32_t monotonicMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -109,6 +111,12 @@ void Keyboard::drain(uint32_t nowMs) {
             terminal_.handleResize(); // no key: the screen is drawn anew
             continue;
         }
+        if (key == kCtrlL) {
+            // No key either: the screen is sent whole again, over whatever
+            // else wrote on the terminal (a command's background job).
+            terminal_.repaintAll();
+            continue;
+        }
         decoder_.feed(translate(key), nowMs);
     }
     // The terminal library has already waited the escape delay after an Esc:
@@ -131,6 +139,9 @@ bool Keyboard::poll(platform::KeyStroke& key) {
         return false;
     }
     setUp();
+    // After a command, the terminal is taken back (and what was typed for
+    // the command dropped) before a key is read from it.
+    terminal_.retake();
     const uint32_t now = monotonicMs();
     if (decoder_.take(key, now)) {
         return true;

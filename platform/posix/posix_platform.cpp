@@ -31,6 +31,9 @@ void PosixPlatform::bell() {
 bool PosixPlatform::hasTerminal() {
     return terminal_.available();
 }
+std::string PosixPlatform::noTerminalMessage() {
+    return terminal_.unavailableMessage();
+}
 void PosixPlatform::openScreen() {
     terminal_.open();
 }
@@ -164,6 +167,13 @@ platform::RunResult PosixPlatform::runInterpreter(const std::string& line) {
         platform::RunResult skipped;
         skipped.started = true;
         return skipped;
+    }
+    if (line == clearScreenLine()) {
+        // No process: the platform clears the screen itself.
+        terminal_.clearScreen(video_);
+        platform::RunResult cleared;
+        cleared.started = true;
+        return cleared;
     }
     return interpreter_.run(line, video_);
 }

@@ -19,6 +19,7 @@ class PosixPlatform final : public platform::Platform {
     uint8_t videoMode() override;
     void bell() override;
     bool hasTerminal() override;
+    std::string noTerminalMessage() override;
     void openScreen() override;
     bool screenOpen() override;
     void closeScreen() override;
@@ -47,7 +48,8 @@ class PosixPlatform final : public platform::Platform {
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
     std::string interpreterSwitch() override { return "-c"; }
-    std::string clearScreenLine() override { return "clear -x"; }
+    // Done by the platform itself, without a process (see runInterpreter).
+    std::string clearScreenLine() override { return "CLS"; }
     platform::RunResult runInterpreter(const std::string& line) override;
     [[noreturn]] void endProcess(uint16_t status) override;
 

@@ -10,6 +10,8 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -45,7 +47,8 @@ bool capabilityPresent(const char* name) {
 }
 
 // The terminal's description before curses starts: whether it can address
-// the cursor at all, and how many colours it has (-1 when unusable).
+// the cursor at all, and how many colours it has (-1 when unusable). The
+// description stays loaded: the first clearing comes before curses starts.
 int probedColours() {
     static int colours = -2;
     if (colours != -2) {
@@ -59,8 +62,6 @@ int probedColours() {
     if (capabilityPresent("cup")) {
         colours = std::max(tigetnum("colors"), 0);
     }
-    del_curterm(cur_term);
-    cur_term = nullptr;
     return colours;
 }
 
@@ -126,10 +127,77 @@ std::string capability(const char* name) {
     return capabilityPresent(name) ? std::string(tigetstr(name)) : std::string();
 }
 
+// Alt as Esc before the key while the screen is shown (a stock xterm sends
+// Alt-x as an 8-bit meta character); saved first and put back on leaving.
+constexpr const char* kMetaSendsEscape = "\033[?1036s\033[?1036h";
+constexpr const char* kMetaBack = "\033[?1036r";
+
+// What a command may have left that would spoil the screen or the shell:
+// attributes, the line-drawing set in G0 or shifted in, mouse reporting,
+// autowrap off.
+std::string scrubBytes() {
+    std::string bytes = capabilityPresent("sgr0") ? capability("sgr0") : "\033[m";
+    bytes += "\033(B\017";
+    for (const char* mode : {"9", "1000", "1001", "1002", "1003", "1005", "1006", "1015"}) {
+        bytes += std::string("\033[?") + mode + "l";
+    }
+    bytes += capabilityPresent("smam") ? capability("smam") : "\033[?7h";
+    return bytes;
+}
+
 // What endwin would send, precomputed for a handler that may only write:
-// plain attributes, the cursor, the keypad's normal mode, the normal screen.
+// plain attributes, the cursor, the keypad's normal mode, the normal screen;
+// then the meta keys and what a command may have left, as on every end.
 std::string leaveScreenBytes() {
-    return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
+    return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup") +
+           kMetaBack + scrubBytes();
+}
+
+std::string* collected = nullptr;
+int collect(int c) {
+    collected->push_back(static_cast<char>(c));
+    return c;
+}
+
+// A capability with its parameters and padding, as bytes.
+std::string formatted(const char* text) {
+    std::string bytes;
+    collected = &bytes;
+    tputs(text, 1, collect);
+    collected = nullptr;
+    return bytes;
+}
+
+// The clearing: from the last row, as many line feeds as the terminal has
+// rows scroll everything shown into the scrollback; then the cursor home.
+std::string clearingBytes() {
+    if (cur_term == nullptr || !capabilityPresent("cup")) {
+        return {};
+    }
+    int rows = 0;
+    winsize size{};
+    if (::ioctl(1, TIOCGWINSZ, &size) == 0) {
+        rows = size.ws_row;
+    }
+    if (rows <= 0) {
+        rows = std::max(tigetnum("lines"), 1);
+    }
+    char* address = tigetstr("cup");
+    std::string bytes = formatted(tiparm(address, rows - 1, 0));
+    bytes.append(static_cast<std::size_t>(rows), '\n');
+    bytes +=
+        capabilityPresent("home") ? formatted(tigetstr("home")) : formatted(tiparm(address, 0, 0));
+    return bytes;
+}
+
+// Lets the terminal take in what was sent before the next write: xterm drops
+// lines of its scrollback when a switch of the alternate screen and
+// scrolling reach it in one read.
+void settleOutput() {
+    std::fflush(stdout);
+    ::tcdrain(1);
+    const timespec pause{0, 2 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
 }
 
 void writeAll(int fd, const std::string& bytes) {
@@ -159,6 +227,15 @@ bool Terminal::available() {
     return ::isatty(0) && ::isatty(1) && probedColours() >= 0;
 }
 
+std::string Terminal::unavailableMessage() {
+    if (!::isatty(0) || !::isatty(1)) {
+        return "qvtakt: standard input and output must be a terminal\n";
+    }
+    const char* term = std::getenv("TERM");
+    const std::string named = term ? std::string("TERM=") + term : std::string("TERM not set");
+    return "qvtakt: the terminal (" + named + ") cannot show the screen\n";
+}
+
 bool Terminal::monochrome() {
     if (monochrome_ < 0) {
         const char* noColour = std::getenv("NO_COLOR");
@@ -179,8 +256,11 @@ void Terminal::open() {
     inputFlags_ = ::fcntl(0, F_GETFL);
     outputFlags_ = ::fcntl(1, F_GETFL);
 
+    std::fflush(stdout);
+    writeAll(1, kMetaSendsEscape);
     if (!newterm(nullptr, stdout, stdin)) {
-        std::fputs("qvtakt: this terminal cannot show the screen (check TERM)\n", stderr);
+        writeAll(1, kMetaBack);
+        std::fputs(unavailableMessage().c_str(), stderr);
         std::exit(1);
     }
     raw();
@@ -194,6 +274,7 @@ void Terminal::open() {
 
     depth_ = ColourDepth::None;
     if (!mono && has_colors() && start_color() == OK) {
+        use_default_colors(); // around the screen, the terminal's own colours
         if (COLORS >= 16 && COLOR_PAIRS > pairsNeeded(ColourDepth::Sixteen)) {
             depth_ = ColourDepth::Sixteen;
         } else if (COLORS >= 8 && COLOR_PAIRS >= pairsNeeded(ColourDepth::Eight)) {
@@ -235,10 +316,14 @@ void Terminal::restoreFileFlags() {
 
 void Terminal::enter() {
     // Whatever a command left (raw modes, a hidden cursor, the alternate
-    // screen, colours, the keypad's mode), the program's modes come back and
-    // the refresh after a full clear sends everything anew.
+    // screen, colours, the line-drawing set, mouse reporting, the keypad's
+    // mode), the program's modes come back and the refresh after a full
+    // clear sends everything anew.
     restoreFileFlags();
+    settleOutput(); // the command's last output apart from the switch
+    writeAll(1, scrubBytes() + kMetaSendsEscape);
     reset_prog_mode();
+    flushinp(); // keys typed for the command that it did not read
     signals::setScreenTaken(true);
     clearok(curscr, TRUE);
     entered_ = true;
@@ -247,16 +332,30 @@ void Terminal::enter() {
 }
 
 void Terminal::retakeFromCommand() {
-    // Plain attributes first: entering the alternate screen saves them with
-    // the cursor, and leaving it would bring the command's colours back.
-    writeAll(1, capability("sgr0"));
     enter();
     // Since the hand-over the terminal library takes the cursor for visible,
-    // whatever the command did to it: hidden now, the leaving shows it.
+    // whatever the command did to it: hidden now, so that leaving shows it.
     curs_set(0);
 }
 
-void Terminal::drawCell(int row, int column, uint8_t character, uint8_t attribute) {
+void Terminal::leave() {
+    curs_set(1);
+    def_prog_mode();
+    signals::setScreenTaken(false);
+    endwin();
+    std::fflush(stdout);
+    writeAll(1, kMetaBack);
+    entered_ = false;
+    cursorShown_ = -1;
+}
+
+void Terminal::retake() {
+    if (open_ && !entered_ && !signals::terminalLost()) {
+        enter();
+    }
+}
+
+void Terminal::drawCell(int y, int x, uint8_t character, uint8_t attribute) {
     const CellStyle style = cellStyle(attribute, depth_);
     attr_t attributes = A_NORMAL;
     if (style.bold) {
@@ -269,8 +368,6 @@ void Terminal::drawCell(int row, int column, uint8_t character, uint8_t attribut
         attributes |= A_BLINK;
     }
     const short pair = style.pair < COLOR_PAIRS ? style.pair : 0;
-    const int y = originRow_ + row;
-    const int x = originColumn_ + column;
     if (utf8_) {
         wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(character)), L'\0'};
         cchar_t cell;
@@ -284,6 +381,26 @@ void Terminal::drawCell(int row, int column, uint8_t character, uint8_t attribut
         shown = lineCharacter(glyph.line);
     }
     mvaddch(y, x, shown | attributes | COLOR_PAIR(pair));
+}
+
+int Terminal::terminalRow(int row) const {
+    switch (fit_) {
+    case Fit::Whole:
+        return originRow_ + row;
+    case Fit::WithoutRow23:
+        // Row 23 is a plain background row; the banner and the elapsed time
+        // on row 24 matter more.
+        return row < kRows - 2 ? row : row == kRows - 1 ? kRows - 2 : -1;
+    case Fit::TooSmall:
+        break;
+    }
+    return -1;
+}
+
+void Terminal::drawSizeNotice() {
+    const wchar_t* notice = utf8_ ? L"qvtakt needs a terminal of at least 80 \u00d7 24"
+                                  : L"qvtakt needs a terminal of at least 80 x 24";
+    mvaddnwstr(0, 0, notice, COLS);
 }
 
 void Terminal::serviceSignals() {
@@ -309,9 +426,16 @@ void Terminal::present(const platform::Video& video) {
     if (!entered_) {
         enter();
     }
-    const int originRow = std::max(0, (LINES - kRows) / 2);
+    Fit fit = Fit::TooSmall;
+    if (COLS >= kColumns && LINES >= kRows) {
+        fit = Fit::Whole;
+    } else if (COLS >= kColumns && LINES == kRows - 1) {
+        fit = Fit::WithoutRow23;
+    }
+    const int originRow = fit == Fit::Whole ? (LINES - kRows) / 2 : 0;
     const int originColumn = std::max(0, (COLS - kColumns) / 2);
-    if (originRow != originRow_ || originColumn != originColumn_) {
+    if (fit != fit_ || originRow != originRow_ || originColumn != originColumn_) {
+        fit_ = fit;
         originRow_ = originRow;
         originColumn_ = originColumn;
         repaint_ = true;
@@ -320,14 +444,28 @@ void Terminal::present(const platform::Video& video) {
         attrset(A_NORMAL);
         erase();
     }
-    const int rows = std::min(kRows, LINES - originRow_);
-    const int columns = std::min(kColumns, COLS - originColumn_);
+    if (fit_ == Fit::TooSmall) {
+        if (repaint_) {
+            drawSizeNotice();
+        }
+        repaint_ = false;
+        if (cursorShown_ != 0) {
+            curs_set(0);
+            cursorShown_ = 0;
+        }
+        refresh();
+        return;
+    }
     const uint8_t* memory = video.memory();
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
+    for (int row = 0; row < kRows; ++row) {
+        const int y = terminalRow(row);
+        if (y < 0) {
+            continue;
+        }
+        for (int column = 0; column < kColumns; ++column) {
             const int at = (row * kColumns + column) * 2;
             if (repaint_ || memory[at] != shown_[at] || memory[at + 1] != shown_[at + 1]) {
-                drawCell(row, column, memory[at], memory[at + 1]);
+                drawCell(y, originColumn_ + column, memory[at], memory[at + 1]);
                 shown_[at] = memory[at];
                 shown_[at + 1] = memory[at + 1];
             }
@@ -337,14 +475,15 @@ void Terminal::present(const platform::Video& video) {
 
     const int cursorRow = video.cursorRow();
     const int cursorColumn = video.cursorColumn();
-    const bool visible = !video.cursorHidden() && cursorRow >= 0 && cursorRow < rows &&
-                         cursorColumn >= 0 && cursorColumn < columns;
+    const bool visible = !video.cursorHidden() && cursorRow >= 0 && cursorRow < kRows &&
+                         terminalRow(cursorRow) >= 0 && cursorColumn >= 0 &&
+                         cursorColumn < kColumns;
     if (static_cast<int>(visible) != cursorShown_) {
         curs_set(visible ? 1 : 0);
         cursorShown_ = visible;
     }
     if (visible) {
-        move(originRow_ + cursorRow, originColumn_ + cursorColumn);
+        move(terminalRow(cursorRow), originColumn_ + cursorColumn);
     }
     refresh();
 }
@@ -356,16 +495,19 @@ void Terminal::handleResize() {
     }
 }
 
+void Terminal::repaintAll() {
+    repaint_ = true;
+    if (open_ && entered_ && lastVideo_) {
+        clearok(curscr, TRUE);
+        present(*lastVideo_);
+    }
+}
+
 void Terminal::suspend() {
     if (!open_ || !entered_) {
         return;
     }
-    curs_set(1);
-    def_prog_mode();
-    signals::setScreenTaken(false);
-    endwin();
-    entered_ = false;
-    cursorShown_ = -1;
+    leave();
     // A stop asked just before the hand-over: the terminal is given back now.
     if (signals::takeStopRequest()) {
         signals::stopProcess();
@@ -376,6 +518,21 @@ void Terminal::resume() {
     // The command drew on the terminal: the next presentation re-enters and
     // sends every cell.
     repaint_ = true;
+}
+
+void Terminal::clearScreen(platform::Video& video) {
+    video.blank();
+    repaint_ = true;
+    if (signals::terminalLost() || !::isatty(1)) {
+        return;
+    }
+    if (open_ && entered_) {
+        suspend();
+        settleOutput();
+    }
+    std::fflush(stdout);
+    writeAll(1, clearingBytes());
+    settleOutput();
 }
 
 void Terminal::bell() {
@@ -394,16 +551,23 @@ void Terminal::restoreModes() {
         open_ = entered_ = false;
         return;
     }
-    if (open_ && entered_ && lastVideo_) {
+    if (open_ && lastVideo_) {
         close(*lastVideo_);
-    } else if (open_ && entered_) {
-        curs_set(1);
-        signals::setScreenTaken(false);
-        endwin();
-        restoreFileFlags();
+    } else if (open_) {
+        if (entered_) {
+            leave();
+        }
+        handBack();
     }
     open_ = false;
     entered_ = false;
+}
+
+void Terminal::handBack() {
+    restoreFileFlags();
+    ::tcsetattr(1, TCSADRAIN, &shellModes_);
+    std::fflush(stdout);
+    writeAll(1, scrubBytes());
 }
 
 void Terminal::close(const platform::Video& video) {
@@ -413,18 +577,22 @@ void Terminal::close(const platform::Video& video) {
     if (signals::terminalLost()) {
         // A hung-up terminal takes nothing more; writing would only fail.
         entered_ = false;
-    } else if (!entered_) {
-        retakeFromCommand();
-    }
-    if (entered_) {
-        present(video); // what the screen holds now, e.g. a fatal stop's message
-        curs_set(1);
-        signals::setScreenTaken(false);
-        endwin();
-        restoreFileFlags();
-        entered_ = false;
+    } else {
+        if (!entered_) {
+            // A command had the terminal last (an end asked while it ran):
+            // taken once more, so that leaving puts back what was found at
+            // the start, whatever the command changed.
+            retakeFromCommand();
+        }
+        const bool shown = entered_;
+        if (shown) {
+            present(video); // what the screen holds now, e.g. a fatal stop's message
+            leave();
+        }
+        // Whatever a command left after the last presentation goes too.
+        handBack();
         // The alternate screen took the screen's text away with it.
-        if (alternateScreen_) {
+        if (shown && alternateScreen_) {
             writeScreenText(video);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include <termios.h>
 
@@ -19,8 +20,10 @@ class Terminal {
     Terminal& operator=(const Terminal&) = delete;
     ~Terminal();
 
-    // Standard input and output are a terminal.
+    // Standard input and output are a terminal that can show the screen.
     bool available();
+    // Why not, when available() is false: the message for standard error.
+    std::string unavailableMessage();
     // The terminal has no colours, or NO_COLOR asks for none.
     bool monochrome();
     void open();
@@ -34,25 +37,41 @@ class Terminal {
     void suspend();
     // After a command: the next presentation repaints everything.
     void resume();
+    // Takes the terminal back after a command before anything is read from
+    // it; the next presentation would do it too.
+    void retake();
+    // The clearing of the screen: the normal screen's text scrolls into the
+    // terminal's scrollback, the cursor goes home; video memory is blank. The
+    // screen, when shown, is left for the normal screen first.
+    void clearScreen(platform::Video& video);
     void bell();
     // The terminal changed its size (wgetch gave KEY_RESIZE): repaint at once.
     void handleResize();
+    // Sends every cell again, the terminal cleared first (Ctrl-L): whatever
+    // else wrote on it is gone.
+    void repaintAll();
 
     // Only restores the modes; for the exit handler.
     void restoreModes();
 
   private:
     void enter();
-    // A command had the terminal last (an end asked while it ran, the last
-    // clearing): taken once more, so that leaving it puts back what was
-    // found at the start, whatever the command changed.
+    // A command had the terminal last: taken once more before the end.
     void retakeFromCommand();
+    // Leaves curses mode for the shell's modes and the normal screen.
+    void leave();
+    // At every end: the modes and file flags found at the start, and nothing
+    // a command left set.
+    void handBack();
     // Acts on a stop or a continue that came since the last presentation.
     void serviceSignals();
     // Puts back the file status flags found at the start: a command may
     // leave the terminal non-blocking, which would lose the screen's output.
     void restoreFileFlags();
-    void drawCell(int row, int column, uint8_t character, uint8_t attribute);
+    void drawCell(int y, int x, uint8_t character, uint8_t attribute);
+    // Where video row `row` stands on the terminal; -1 where it is left out.
+    int terminalRow(int row) const;
+    void drawSizeNotice();
     void writeScreenText(const platform::Video& video);
 
     bool open_ = false;    // the scheduler has the terminal
@@ -60,6 +79,10 @@ class Terminal {
     bool repaint_ = true;  // the next presentation sends every cell
     bool utf8_ = false;
     bool alternateScreen_ = false;
+    // How the screen fits the terminal: whole, without row 23 (24 rows), or
+    // not at all (a notice instead).
+    enum class Fit : uint8_t { Whole, WithoutRow23, TooSmall };
+    Fit fit_ = Fit::Whole;
     int monochrome_ = -1; // unknown until asked
     ColourDepth depth_ = ColourDepth::None;
     int originRow_ = 0; // where video row 0, column 0 stands on the terminal

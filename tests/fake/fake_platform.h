@@ -78,6 +78,7 @@ class FakePlatform : public platform::Platform {
     uint8_t videoMode() override { return monochrome ? 7 : 3; }
     void bell() override { ++bells; }
     bool hasTerminal() override { return terminal; }
+    std::string noTerminalMessage() override { return "no terminal\n"; }
     void openScreen() override { opened = true; }
     bool screenOpen() override { return opened; }
     void closeScreen() override { opened = false; }

@@ -151,7 +151,7 @@ check_live values '10:00:0[0-9]'
 end_run values
 [ -s "$TT_DIR/ABCDEFGH.LOG" ] || tt_fail 'values: the log book was not written'
 
-# --- A larger terminal centres the screen, a smaller one clips it ----------
+# --- A larger terminal centres the screen, a smaller one shows a notice ----
 tt_start -t '2026-03-14 10:00:00' -x 100 -y 31
 tt_wait_row 27 '0:00:0' || tt_fail_now 'no centred screen'
 tt_expect 'centred: title at row 3, column 10' "$(tt_cells 3 10 80)" "${PICTURE[0]}"
@@ -163,9 +163,13 @@ tt_wait_row 0 'QV TAKT Version 1.0' 5 || tt_fail 'resized: no repaint at the top
 tt_expect 'resized: frame row' "$(tt_row 3)" "${PICTURE[3]}"
 tt_expect 'resized: banner' "$(tt_cells 24 0 60)" "${PICTURE[24]:0:60}"
 tmux_ resize-window -t tt -x 60 -y 20
-tt_poll 5 eval '[ "$(tt_row 3)" == "${PICTURE[3]:0:60}" ]' ||
-    tt_fail 'smaller: the top-left part is shown'
-tt_expect 'smaller: row 19' "$(tt_row 19)" "${PICTURE[19]:0:60}"
+tt_wait_row 0 '80 × 24' 5 || tt_fail 'smaller: no notice of the size needed'
+tt_expect 'smaller: only the notice' "$(tt_screen | tr -d ' \n')" \
+    "$(tt_row 0 | tr -d ' ')"
+tmux_ resize-window -t tt -x 80 -y 25
+tt_wait_row 3 'Task Liste' 5 || tt_fail 'grown again: no screen'
+tt_expect 'grown again: frame row' "$(tt_row 3)" "${PICTURE[3]}"
+tt_expect 'grown again: the notice is gone' "$(tt_screen | grep -c '80 × 24')" 0
 end_run resize
 
 tt_finish

@@ -64,7 +64,7 @@ TEST_F(MainSequence, WithoutATerminalValidOptionsEndWithStatusOne) {
     platform.terminal = false;
     platform.arguments = "SS300 NSS";
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(platform.errorStream, "qvtakt: standard input and output must be a terminal\n");
+    EXPECT_EQ(platform.errorStream, platform.noTerminalMessage()); // the platform says why
     EXPECT_TRUE(platform.commands.empty());
     EXPECT_FALSE(platform.opened);
 }

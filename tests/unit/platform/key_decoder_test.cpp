@@ -62,7 +62,7 @@ TEST(KeyDecoder, BytesAndSequences) {
          "0",
          {0x8078, 0x8081}},
         {"Esc Esc", "\x1b\x1b", {27, 27}},
-        {"Esc then Enter stay apart", "\x1b\r", {27, 13}},
+        {"Alt with a key that has no code is no key", "\x1b\r\x1b \x1b.\x1b\x7fx", {'x'}},
         {"cursor keys, CSI",
          "\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F",
          {0x8048, 0x8050, 0x804D, 0x804B, 0x8047, 0x804F}},
@@ -86,7 +86,16 @@ TEST(KeyDecoder, BytesAndSequences) {
          {0x84, 0xE1, 0xB1, 0xC4}},
         {"UTF-8 outside the code page", "\xe2\x82\xac\xf0\x9f\x98\x80x", {'x'}},
         {"broken UTF-8", "\xa4\xc3x\xc0\xaf\xe2\x82", {'x'}},
-        {"Esc then a UTF-8 character", "\x1b\xc3\xbc", {27, 0x81}},
+        {"Alt with a UTF-8 character is no key", "\x1b\xc3\xbcx", {'x'}},
+        {"Esc P alone is Alt-P", "\x1bP", {0x8019}},
+        {"OSC replies end with BEL or ST",
+         "\x1b]11;rgb:0000/0000/0000\x07x\x1b]0;title\x1b\\y",
+         {'x', 'y'}},
+        {"a device control string", "\x1bP1$r0;1m\x1b\\x", {'x'}},
+        {"Alt-] alone starts a string that never ends", "\x1b]", {}},
+        {"an Esc in a string that is no terminator starts a key", "\x1b]abc\x1b[A", {0x8048}},
+        {"a cursor position report", "\x1b[24;80R\x1b[3;12Rx", {'x'}},
+        {"a long reply is read to its end", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cx", {'x'}},
     };
     for (const ByteCase& c : cases) {
         EXPECT_EQ(decode(c.bytes), c.codes) << c.name;
@@ -140,6 +149,22 @@ TEST(KeyDecoder, EscapeTiming) {
     ASSERT_TRUE(decoder.take(key, 330));
     EXPECT_EQ(code(key), 'x');
 
+    // A string is read up to its end however slowly it comes; one whose
+    // bytes stop coming (Alt-]) is dropped, and the next key counts.
+    decoder.feed(27, 400);
+    decoder.feed(']', 400);
+    for (uint32_t at = 420; at <= 520; at += 20) {
+        decoder.feed('1', at);
+        EXPECT_FALSE(decoder.take(key, at));
+    }
+    decoder.feed(7, 540);
+    decoder.feed(27, 600);
+    decoder.feed(']', 600);
+    EXPECT_FALSE(decoder.take(key, 700));
+    decoder.feed('z', 700);
+    ASSERT_TRUE(decoder.take(key, 700));
+    EXPECT_EQ(code(key), 'z');
+
     // A character whose bytes stop coming is dropped; the clock may wrap.
     decoder.feed(0xC3, 0xFFFFFFF0u);
     EXPECT_FALSE(decoder.take(key, 5));
@@ -161,7 +186,7 @@ TEST(KeyDecoder, AnyInputGivesOnlyWellFormedKeys) {
         // Mostly bytes, Esc and sequence bytes often, now and then a named key.
         int value = unit(random);
         if (value > 0x1FF) {
-            value = "\x1b[O;1A~\xc3\xe2"[value % 10] & 0xFF;
+            value = "\x1b[O;1A~\xc3\xe2]P\x07"[value % 13] & 0xFF;
         }
         decoder.feed(value, now);
         now += static_cast<uint32_t>(gap(random) / 10);
