@@ -27,6 +27,16 @@ class SchedulerLoopTest : public SchedulerFixture {
         };
     }
     static int at(int h, int m, int s) { return (h * 60 + m) * 60 + s; }
+    // The first entry chosen with Enter on the poll on which the second, of
+    // 12:30, becomes due; then the end.
+    void runDueAndChosenOnOnePoll() {
+        fake.setTime(12, 29, 59);
+        startScreen();
+        fake.setTime(12, 30, 0);
+        fake.pressKey(kEnter);
+        fake.pressKey(kEsc);
+        run();
+    }
 };
 
 TEST_F(SchedulerLoopTest, EscAtOnceWritesOnlyTheStartAndShutdownLines) {
@@ -61,12 +71,7 @@ TEST_F(SchedulerLoopTest, EnterRunsTheChosenTaskAndTheListStartsAgainOnTheFirst)
 
 TEST_F(SchedulerLoopTest, ADueTaskRunsBeforeTheOneChosenOnTheSamePoll) {
     setTasks({"11:00:00 echo chosen", "12:30:00 echo due"});
-    fake.setTime(12, 29, 59);
-    startScreen();
-    fake.setTime(12, 30, 0);
-    fake.pressKey(kEnter);
-    fake.pressKey(kEsc);
-    run();
+    runDueAndChosenOnOnePoll();
     EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo due", "echo chosen"}));
     EXPECT_EQ(core.words.servedMinute, "12:30");
 }
@@ -76,12 +81,7 @@ TEST_F(SchedulerLoopTest, ADueTaskRunsBeforeTheOneChosenOnTheSamePoll) {
 TEST_F(SchedulerLoopTest, DueAndChosenTasksRunAndLogTheirCommandsAsWritten) {
     core.tasks.append("11:00:00 echo K\x94ln", "echo K\xC3\xB6ln");
     core.tasks.append("12:30:00 echo Gru\xE1", "echo Gru\xC3\x9F");
-    fake.setTime(12, 29, 59);
-    startScreen();
-    fake.setTime(12, 30, 0);
-    fake.pressKey(kEnter);
-    fake.pressKey(kEsc);
-    run();
+    runDueAndChosenOnOnePoll();
     EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo Gru\xC3\x9F", "echo K\xC3\xB6ln"}));
     const std::vector<std::string> log = logLines();
     ASSERT_EQ(log.size(), 7u);
