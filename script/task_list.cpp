@@ -13,9 +13,9 @@ namespace qv {
 
 namespace {
 
-constexpr std::size_t kMaxEntry = 255;   // a text buffer of 256 bytes
-constexpr std::size_t kCommandStart = 9; // position 10 of HH:MM:SS command
-constexpr std::size_t kMaxCommand = 35;
+constexpr std::size_t kMaxEntry = 255;    // a text buffer of 256 bytes
+constexpr std::size_t kCommandStart = 9;  // position 10 of HH:MM:SS command
+constexpr std::size_t kMaxCommand = 35;   // characters from there
 constexpr std::size_t kMinute = 5;        // HH:MM
 constexpr std::size_t kGroupKey = 9;      // HH:MM:SS and its blank
 constexpr std::size_t kCheckedGroup = 32; // larger mixed groups are not examined
