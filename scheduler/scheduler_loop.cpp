@@ -25,7 +25,7 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
         }
         const std::string entry = tasks.entryAt(chosen);
         const std::string command = entry.size() > 9 ? entry.substr(9, 35) : std::string();
-        if (runner.runCommand(command) != 1) {
+        if (runner.runCommand(tasks.writtenCommand(chosen), command) != 1) {
             pickList.setPendingKey(keys::kEsc);
         }
     }

@@ -41,7 +41,7 @@ TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings,
     : platform_(platform), settings_(settings), words_(words), screen_(screen), fields_(fields),
       saver_(saver), pickList_(pickList), logBook_(logBook), launcher_(launcher) {}
 
-uint16_t TaskRunner::runCommand(const std::string& command) {
+uint16_t TaskRunner::runCommand(const std::string& command, const std::string& shown) {
     if (words_.saverActive == 1) {
         words_.saverActive = 0;
         saver_.toggleScreenSaver();
@@ -51,7 +51,7 @@ uint16_t TaskRunner::runCommand(const std::string& command) {
     }
     screen_.moveCursor(19, 5);
     const uint16_t status = runTask(command);
-    screen_.consolePrint(20, statusText3(status) + " " + command);
+    screen_.consolePrint(20, statusText3(status) + " " + shown);
     fields_.setLiveFieldCounter(kCountdownSlot, static_cast<uint16_t>(settings_.saverSeconds + 1));
     pickList_.setPendingKey(0);
     return 1;

@@ -23,8 +23,11 @@ class TaskRunner {
                TextScreen& screen, LiveFields& fields, ScreenSaver& saver, PickList& pickList,
                LogBook& logBook, CommandLauncher& launcher);
 
-    // 1 when the command ran, 0 when it is LOGOFF.
-    uint16_t runCommand(const std::string& command);
+    // 1 when the command ran, 0 when it is LOGOFF. The command runs and is
+    // logged as given; the status line shows the shown text, the command in
+    // code page 437 (the two differ for a script in UTF-8).
+    uint16_t runCommand(const std::string& command, const std::string& shown);
+    uint16_t runCommand(const std::string& command) { return runCommand(command, command); }
     uint16_t runTask(const std::string& command);
 
   private:

@@ -89,7 +89,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         return kGoOn;
     }
     const std::string command = entry.size() > 9 ? entry.substr(9, 35) : std::string();
-    if (runner_.runCommand(command) == 0) {
+    if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)), command) == 0) {
         // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;

@@ -6,6 +6,7 @@
 #include "foundation/program_end.h"
 #include "foundation/settings.h"
 #include "foundation/time_text.h"
+#include "foundation/utf8_text.h"
 #include "script/task_list.h"
 
 namespace qv {
@@ -17,6 +18,7 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kCtrlZ = '\x1A';
 constexpr std::size_t kTimeFieldLength = 8;
 constexpr std::size_t kMaxCommandLength = 35;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string trimLeadingBlanksAndTabs(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -27,6 +29,21 @@ std::string trimLeadingBlanksAndTabs(const std::string& text) {
 std::string trimTrailingBlanks(const std::string& text) {
     const std::size_t last = text.find_last_not_of(' ');
     return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// Where the text of the script starts: behind a byte-order mark (an editor
+// on another system may write one) whatever the encoding.
+std::size_t textStart(const std::string& bytes) {
+    return std::string_view(bytes).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
+// A script in UTF-8 is one that is well-formed UTF-8 with a character beyond
+// ASCII; any other is code page 437 bytes. Only the text before a Ctrl-Z
+// counts, since nothing after it is read.
+bool writtenInUtf8(const std::string& bytes, std::size_t start) {
+    std::string_view text = std::string_view(bytes).substr(start);
+    text = text.substr(0, text.find(kCtrlZ));
+    return beyondAscii(text) && isUtf8(text);
 }
 
 } // namespace
@@ -68,7 +85,11 @@ void readScript(platform::Platform& platform, const Settings& settings, Console&
         end.fatalStop("Can't open " + settings.scriptName + ". Program abort !!!");
     }
 
-    std::size_t position = 0;
+    std::size_t position = textStart(bytes);
+    // The rules find their separators, blanks and tabs in the bytes as
+    // written (in UTF-8 these never stand inside a character); only the
+    // length counts characters, and the entry's text is in code page 437.
+    const bool utf8 = writtenInUtf8(bytes, position);
     std::string line;
     bool more = readLine(bytes, position, line);
     line = trimLeadingBlanksAndTabs(line);
@@ -94,13 +115,14 @@ void readScript(platform::Platform& platform, const Settings& settings, Console&
                 end.fatalStop("no command specified for time in line " + number);
             }
             // Counted before the leading blanks and tabs go.
-            if (command.size() > kMaxCommandLength) {
+            if ((utf8 ? utf8Length(command) : command.size()) > kMaxCommandLength) {
                 end.fatalStop("Line " + number + " to long. Use batch file, please ...");
             }
             if (command.find('\0') != std::string::npos) {
                 end.fatalStop("Line " + number + " holds a zero byte. Program abort !!!");
             }
-            tasks.append(timeText + " " + trimLeadingBlanksAndTabs(command));
+            const std::string written = trimLeadingBlanksAndTabs(command);
+            tasks.append(timeText + " " + (utf8 ? utf8ToCp437(written) : written), written);
         }
         more = readLine(bytes, position, line);
         line = trimLeadingBlanksAndTabs(line);

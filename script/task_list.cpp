@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <numeric>
 #include <string_view>
@@ -15,6 +14,8 @@ namespace qv {
 namespace {
 
 constexpr std::size_t kMaxEntry = 255;    // a text buffer of 256 bytes
+constexpr std::size_t kCommandStart = 9;  // position 10 of HH:MM:SS command
+constexpr std::size_t kMaxCommand = 35;   // characters from there
 constexpr std::size_t kMinute = 5;        // HH:MM
 constexpr std::size_t kGroupKey = 9;      // HH:MM:SS and its blank
 constexpr std::size_t kCheckedGroup = 32; // larger mixed groups are not examined
@@ -124,14 +125,30 @@ void bubbleSort(const std::vector<std::string>& keys, std::vector<uint32_t>& ord
     }
 }
 
+void permute(std::vector<std::string>& texts, const std::vector<uint32_t>& order) {
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (const uint32_t i : order) {
+        sorted.push_back(std::move(texts[i]));
+    }
+    texts = std::move(sorted);
+}
+
 } // namespace
 
 void TaskList::append(const std::string& text) {
+    const std::string entry = text.substr(0, kMaxEntry);
+    append(entry,
+           entry.size() > kCommandStart ? entry.substr(kCommandStart, kMaxCommand) : std::string());
+}
+
+void TaskList::append(const std::string& text, const std::string& writtenCommand) {
     // The count is 16 bits; an entry beyond it could never be addressed.
     if (entries_.size() >= 0xFFFF) {
         return;
     }
     entries_.push_back(text.substr(0, kMaxEntry));
+    writtenCommands_.push_back(writtenCommand);
     const std::string_view minute = minuteOf(entries_.back());
     orderedByMinute_ = orderedByMinute_ && plainText(minute) &&
                        (entries_.size() == 1 || minuteOf(entries_[entries_.size() - 2]) <= minute);
@@ -151,6 +168,11 @@ const std::string& TaskList::entryRef(uint16_t i) const {
     return (i == 0 || i > entries_.size()) ? empty : entries_[i - 1];
 }
 
+const std::string& TaskList::writtenCommand(uint16_t i) const {
+    static const std::string empty;
+    return (i == 0 || i > writtenCommands_.size()) ? empty : writtenCommands_[i - 1];
+}
+
 void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     const std::size_t n = entries_.size();
     if (n <= 1) {
@@ -167,21 +189,15 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     const std::vector<std::string>& keys = caseSensitive != 0 ? entries_ : upper;
 
     const bool weak = weakOrder(keys, ascending);
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
     if (weak && caseSensitive != 0 &&
         std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return plainText(k); })) {
         // Plain bytes: the byte comparison is the library's own order.
-        if (ascending != 0) {
-            std::stable_sort(entries_.begin(), entries_.end());
-        } else {
-            std::stable_sort(entries_.begin(), entries_.end(), std::greater<>());
-        }
-        changed();
-        return;
-    }
-
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    if (weak) {
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return ascending != 0 ? keys[a] < keys[b] : keys[a] > keys[b];
+        });
+    } else if (weak) {
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
             return goesBefore(keys[a], keys[b], ascending);
         });
@@ -189,12 +205,8 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
         bubbleSort(keys, order, ascending);
     }
 
-    std::vector<std::string> sorted;
-    sorted.reserve(n);
-    for (const uint32_t i : order) {
-        sorted.push_back(std::move(entries_[i]));
-    }
-    entries_ = std::move(sorted);
+    permute(entries_, order);
+    permute(writtenCommands_, order);
     changed();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // The ordered list of task entries "HH:MM:SS command", addressed from 1.
+// Each entry keeps its command twice: in the entry's text, in code page 437
+// for the screen and the sort, and as the script wrote it, the bytes that
+// run and are logged (they differ for a script in UTF-8).
 
 #include <cstdint>
 #include <string>
@@ -10,13 +13,17 @@ namespace qv {
 
 class TaskList {
   public:
-    // Adds a copy of the text (at most 255 characters kept) as the last entry.
+    // Adds a copy of the text (at most 255 characters kept) as the last entry;
+    // its command as written is the text's own, from position 10 on.
     void append(const std::string& text);
+    void append(const std::string& text, const std::string& writtenCommand);
     uint16_t count() const;
     // The i-th entry (from 1); the empty text when i is 0 or beyond count.
     std::string entryAt(uint16_t i) const;
     // Without a copy, for the hot paths; same addressing as entryAt.
     const std::string& entryRef(uint16_t i) const;
+    // The i-th entry's command as written in the script; empty out of range.
+    const std::string& writtenCommand(uint16_t i) const;
     // Reorders the entries exactly as the bubble sort of compareTexts would.
     void sort(uint16_t ascending, uint16_t caseSensitive);
     // Whether every entry's first five bytes are below 128 (and not 0) and
@@ -32,6 +39,7 @@ class TaskList {
     void changed();
 
     std::vector<std::string> entries_;
+    std::vector<std::string> writtenCommands_; // beside entries_, in their order
     bool orderedByMinute_ = true;
     // The last firstOfMinute, valid until the list changes.
     mutable bool cached_ = false;

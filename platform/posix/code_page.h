@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/code_page_437.h"
+
 namespace qv::posix {
 
-// The PC glyph of the code; 00h (an empty cell) is a blank.
-char32_t cp437ToUnicode(uint8_t code);
-// The code of a Unicode character, or -1 when the code page lacks it.
-int unicodeToCp437(char32_t character);
+using platform::cp437ToUnicode;
+using platform::unicodeToCp437;
 
 // The terminal line-drawing set (the ACS characters), named by shape. Double
 // lines have no ACS form and take the single line of the same shape.

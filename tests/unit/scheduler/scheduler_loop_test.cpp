@@ -27,6 +27,16 @@ class SchedulerLoopTest : public SchedulerFixture {
         };
     }
     static int at(int h, int m, int s) { return (h * 60 + m) * 60 + s; }
+    // The first entry chosen with Enter on the poll on which the second, of
+    // 12:30, becomes due; then the end.
+    void runDueAndChosenOnOnePoll() {
+        fake.setTime(12, 29, 59);
+        startScreen();
+        fake.setTime(12, 30, 0);
+        fake.pressKey(kEnter);
+        fake.pressKey(kEsc);
+        run();
+    }
 };
 
 TEST_F(SchedulerLoopTest, EscAtOnceWritesOnlyTheStartAndShutdownLines) {
@@ -61,14 +71,24 @@ TEST_F(SchedulerLoopTest, EnterRunsTheChosenTaskAndTheListStartsAgainOnTheFirst)
 
 TEST_F(SchedulerLoopTest, ADueTaskRunsBeforeTheOneChosenOnTheSamePoll) {
     setTasks({"11:00:00 echo chosen", "12:30:00 echo due"});
-    fake.setTime(12, 29, 59);
-    startScreen();
-    fake.setTime(12, 30, 0);
-    fake.pressKey(kEnter);
-    fake.pressKey(kEsc);
-    run();
+    runDueAndChosenOnOnePoll();
     EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo due", "echo chosen"}));
     EXPECT_EQ(core.words.servedMinute, "12:30");
+}
+
+// An entry of a script in UTF-8: the list and the status line show its code
+// page 437 text, the run and the log book get the bytes as written.
+TEST_F(SchedulerLoopTest, DueAndChosenTasksRunAndLogTheirCommandsAsWritten) {
+    core.tasks.append("11:00:00 echo K\x94ln", "echo K\xC3\xB6ln");
+    core.tasks.append("12:30:00 echo Gru\xE1", "echo Gru\xC3\x9F");
+    runDueAndChosenOnOnePoll();
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo Gru\xC3\x9F", "echo K\xC3\xB6ln"}));
+    const std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[1], "12:30:00 Programmstart von <echo Gru\xC3\x9F>");
+    EXPECT_EQ(log[4], "12:30:00 Programmende von <echo K\xC3\xB6ln>. Exit Status :   0");
+    EXPECT_EQ(fake.rowText(4, 3, 19), "11:00:00 echo K\x94ln ");
+    EXPECT_EQ(fake.rowText(19, 5, 14), "  0 echo K\x94ln ");
 }
 
 TEST_F(SchedulerLoopTest, LogoffChosenWithEnterEndsTheLoopWithoutARun) {

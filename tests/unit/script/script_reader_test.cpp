@@ -97,6 +97,7 @@ class ScriptReader : public ::testing::Test {
         std::string console;            // what the console wrote, without CRs
         std::string message;            // its last line
         std::vector<std::string> tasks;
+        std::vector<std::string> written; // the commands as the script wrote them
     };
 
     Outcome read(const std::string& bytes) {
@@ -127,6 +128,7 @@ class ScriptReader : public ::testing::Test {
         outcome.message = text.substr(text.rfind('\n') + 1);
         for (uint16_t i = 1; i <= tasks.count(); ++i) {
             outcome.tasks.push_back(tasks.entryAt(i));
+            outcome.written.push_back(tasks.writtenCommand(i));
         }
         return outcome;
     }
@@ -161,6 +163,21 @@ TEST_P(ScriptErrors, StopWithTheMessageOfTheFirstFaultyLine) {
 }
 
 const std::string k34 = std::string(34, 'C');
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+// In UTF-8: ä ö ü ß, each two bytes.
+const std::string kUmlauts18 = repeated("\xC3\xA4", 18);
+const std::string kUmlauts35 = "G" + repeated("\xC3\xB6\xC3\xBC\xC3\x9F", 11) + "e";
+const std::string kGreetingUtf8 = "Gr\xC3\xBC\xC3\x9F" + "e aus K\xC3\xB6ln"s;
+const std::string kGreetingCp437 = "Gr\x81\xE1" + "e aus K\x94ln"s;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptErrors,
@@ -196,6 +213,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"300-character comment is one line",
                   ";" + std::string(299, 'x') + "\r\n12:00,DIR\r\n25:00,X\r\n",
                   "wrong time format in line 3"},
+        ErrorCase{"36 characters in UTF-8", "12:00," + kUmlauts35 + "x",
+                  "Line 1 to long. Use batch file, please ..."},
+        // One byte that is no UTF-8 makes the whole file code page 437, where
+        // the 18 umlauts count as 36 bytes.
+        ErrorCase{"UTF-8 umlauts beside a code page 437 one", "12:00,K\x94ln\n13:00," + kUmlauts18,
+                  "Line 2 to long. Use batch file, please ..."},
+        ErrorCase{"byte-order mark before a wrong time", kByteOrderMark + "x,DIR",
+                  "wrong time format in line 1"},
         ErrorCase{"zero byte in the time", "12:\0,DIR"s, "wrong time format in line 1"},
         ErrorCase{"zero byte in the command", "; z\n12:00,DEL\0 *.BAK\n"s,
                   "Line 2 holds a zero byte. Program abort !!!"}),
@@ -205,6 +230,7 @@ struct TaskCase {
     const char* what;
     std::string bytes;
     std::vector<std::string> tasks;
+    std::vector<std::string> written = {}; // none given: the entries' own commands
 };
 
 void PrintTo(const TaskCase& c, std::ostream* os) {
@@ -218,6 +244,13 @@ TEST_P(ScriptTasks, GiveTheSortedTaskList) {
     const Outcome outcome = read(c.bytes);
     EXPECT_FALSE(outcome.status.has_value()) << c.what << ": " << outcome.message;
     EXPECT_EQ(outcome.tasks, c.tasks) << c.what;
+    std::vector<std::string> written = c.written;
+    if (written.empty()) {
+        for (const std::string& task : c.tasks) {
+            written.push_back(task.substr(9));
+        }
+    }
+    EXPECT_EQ(outcome.written, written) << c.what;
     EXPECT_EQ(outcome.console, "\nReading Script File ...") << c.what;
 }
 
@@ -250,6 +283,38 @@ INSTANTIATE_TEST_SUITE_P(
         TaskCase{"zero bytes where nothing is read",
                  ";\0\n12:00,DIR;\0\n13:00,A,\0"s,
                  {"12:00:00 DIR", "13:00:00 A"}},
+        TaskCase{"UTF-8 in code page 437",
+                 "12:00,echo " + kGreetingUtf8 + " ;x\n13:00,echo \xE2\x95\x94\n",
+                 {"12:00:00 echo " + kGreetingCp437, "13:00:00 echo \xC9"},
+                 {"echo " + kGreetingUtf8, "echo \xE2\x95\x94"}},
+        TaskCase{"35 characters in UTF-8",
+                 "12:00," + kUmlauts35,
+                 {"12:00:00 G" + repeated("\x94\x81\xE1", 11) + "e"},
+                 {kUmlauts35}},
+        TaskCase{"a character code page 437 lacks",
+                 "12:00,echo 5 \xE2\x82\xAC",
+                 {"12:00:00 echo 5 ?"},
+                 {"echo 5 \xE2\x82\xAC"}},
+        // ü is 81h and é 82h in code page 437, the other way round in UTF-8.
+        TaskCase{"UTF-8 sorted as code page 437",
+                 "12:00,\xC3\xA9\n12:00,\xC3\xBC\n12:00,b\n12:00,B",
+                 {"12:00:00 B", "12:00:00 b", "12:00:00 \x81", "12:00:00 \x82"},
+                 {"B", "b", "\xC3\xBC", "\xC3\xA9"}},
+        TaskCase{"invalid UTF-8 keeps code page 437",
+                 "12:00,K\x94ln\n13:00," + kGreetingUtf8,
+                 {"12:00:00 K\x94ln", "13:00:00 " + kGreetingUtf8}},
+        TaskCase{"nothing after a Ctrl-Z decides",
+                 "12:00,K\xC3\xB6ln\n" + kCtrlZ + "\x94\xFF",
+                 {"12:00:00 K\x94ln"},
+                 {"K\xC3\xB6ln"}},
+        TaskCase{"byte-order mark", kByteOrderMark + "12:00,DIR\r\n", {"12:00:00 DIR"}},
+        TaskCase{"byte-order mark and UTF-8",
+                 kByteOrderMark + "12:00,K\xC3\xB6ln\r\n",
+                 {"12:00:00 K\x94ln"},
+                 {"K\xC3\xB6ln"}},
+        TaskCase{"byte-order mark and code page 437",
+                 kByteOrderMark + "12:00,K\x94ln\r\n",
+                 {"12:00:00 K\x94ln"}},
         TaskCase{"after a 300-character comment",
                  ";" + std::string(299, 'x') + "\n12:00,DIR",
                  {"12:00:00 DIR"}}),

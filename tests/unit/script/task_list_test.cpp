@@ -8,6 +8,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using qv::TaskList;
 
 std::vector<std::string> entriesOf(const TaskList& list) {
@@ -63,6 +64,29 @@ TEST(TaskList, KeepsAtMost255CharactersOfAnEntry) {
     list.append(std::string(255, 'y'));
     EXPECT_EQ(list.entryAt(1), std::string(255, 'x'));
     EXPECT_EQ(list.entryAt(2), std::string(255, 'y'));
+}
+
+// The sort moves each command as written with its entry, on the path for
+// plain texts as on the one for bytes of 128 and more.
+TEST(TaskList, KeepsEachCommandAsWrittenWithItsEntry) {
+    for (const std::string& other : {"echo ?"s, "K\x94ln"s}) {
+        TaskList list;
+        list.append("12:00:00 " + other, "written " + other);
+        list.append("08:00:00 " + std::string(40, 'x')); // its own command, cut to 35
+        list.append("07:00:00");
+        for (const uint16_t caseSensitive : {1, 0}) {
+            list.sort(1, caseSensitive);
+            EXPECT_EQ(list.entryAt(3), "12:00:00 " + other);
+            EXPECT_EQ(list.writtenCommand(1), "");
+            EXPECT_EQ(list.writtenCommand(2), std::string(35, 'x'));
+            EXPECT_EQ(list.writtenCommand(3), "written " + other);
+            list.sort(0, caseSensitive);
+            EXPECT_EQ(list.writtenCommand(1), "written " + other);
+            EXPECT_EQ(list.writtenCommand(3), "");
+        }
+        EXPECT_EQ(list.writtenCommand(0), "");
+        EXPECT_EQ(list.writtenCommand(4), "");
+    }
 }
 
 struct SortCase {
