@@ -107,7 +107,7 @@ class FakePlatform : public platform::Platform {
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
     std::string interpreterSwitch() override { return "-c"; }
-    std::string clearScreenLine() override { return "clear -x"; }
+    std::string clearScreenLine() override { return "CLS"; }
     platform::RunResult runInterpreter(const std::string& line) override;
     [[noreturn]] void endProcess(uint16_t status) override;
 

@@ -82,8 +82,8 @@ TEST_F(MainSequence, RunsToTheEndBetweenTwoClearings) {
     platform.pressKey(27); // Esc ends the scheduler
     EXPECT_EQ(run(), 0);
     ASSERT_GE(platform.commands.size(), 2u);
-    EXPECT_EQ(platform.commands.front(), "clear -x");
-    EXPECT_EQ(platform.commands.back(), "clear -x");
+    EXPECT_EQ(platform.commands.front(), "CLS");
+    EXPECT_EQ(platform.commands.back(), "CLS");
     EXPECT_EQ(platform.commands.size(), 2u) << "no task was due";
     EXPECT_EQ(core->tasks.count(), 1);
     EXPECT_FALSE(core->fields.hookInstalled());

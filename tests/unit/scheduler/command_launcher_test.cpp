@@ -30,7 +30,7 @@ TEST_P(LaunchCommandLine, ClearsThenRunsTheLineByItsRules) {
         fake.env["COMSPEC"] = c.comspec;
     }
     core.launcher.launchCommand(c.command, 0);
-    EXPECT_EQ(fake.commands, (std::vector<std::string>{"clear -x", c.line}));
+    EXPECT_EQ(fake.commands, (std::vector<std::string>{"CLS", c.line}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LaunchStatus,
 TEST_F(CommandLauncherTest, ASwappedRunIsAPlainRun) {
     fake.results = {{true, 0, 0, 0}, {true, 0, 0, 4}};
     EXPECT_EQ(core.launcher.launchCommand("tar cf x.tar .", 1), 4);
-    EXPECT_EQ(fake.commands, (std::vector<std::string>{"clear -x", "tar cf x.tar ."}));
+    EXPECT_EQ(fake.commands, (std::vector<std::string>{"CLS", "tar cf x.tar ."}));
 }
 
 TEST_F(CommandLauncherTest, PutsTheScreenBackWhateverTheCommandLeft) {
@@ -98,7 +98,7 @@ TEST_F(CommandLauncherTest, GoesBackToTheStartDirectory) {
 TEST_F(CommandLauncherTest, EndsWithTheDirectoryMessageWhenTheStartIsGone) {
     fake.opened = true;
     fake.onCommand = [](fake::FakePlatform& platform, const std::string& line) {
-        if (line != "clear -x") {
+        if (line != "CLS") {
             platform.workingDirectory.clear(); // what getcwd gives for a removed directory
             platform.missingDirectories.insert("/start");
         }

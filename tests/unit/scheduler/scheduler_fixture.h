@@ -70,7 +70,7 @@ class SchedulerFixture : public ::testing::Test {
     std::vector<std::string> ranCommands() const {
         std::vector<std::string> lines;
         for (const std::string& line : fake.commands) {
-            if (line != "clear -x") {
+            if (line != "CLS") {
                 lines.push_back(line);
             }
         }
