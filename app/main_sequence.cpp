@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/check_run.h"
 #include "app/core.h"
 #include "app/options.h"
 #include "scheduler/scheduler_loop.h"
@@ -22,6 +23,9 @@ void clearScreen(Core& core) {
 [[noreturn]] void runSteps(Core& core) {
     platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
+    if (core.settings.checkRun != 0) {
+        core.exit.endProgram(runCheck(platform, core.settings));
+    }
     if (!platform.hasTerminal()) {
         platform.writeErrorStream("qvtakt: standard input and output must be a terminal\n");
         core.exit.endProgram(1);

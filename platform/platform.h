@@ -39,6 +39,18 @@ struct RunResult {
     uint8_t code = 0;     // exit code, or the number of the signal that ended it
 };
 
+// What tells one state of a file from another: its contents changed (time
+// or size) or another file stands in its place (device and inode).
+struct FileIdentity {
+    bool exists = false;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    uint64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // The timer tick routine: called once whenever one or more ticks came due.
 using TickRoutine = std::function<void()>;
 
@@ -114,6 +126,9 @@ class Platform {
     // --- Files (paths in DOS form are mapped to the file system) -----------
     // Find first, ordinary files only: whether a file of that name exists.
     virtual bool findFile(const std::string& dosPath) = 0;
+    // The identity of an ordinary file, without opening it; false, with
+    // exists false, when there is none of that name.
+    virtual bool fileIdentity(const std::string& dosPath, FileIdentity& identity) = 0;
     // Reads a whole file; false when it cannot be opened or read.
     virtual bool readFile(const std::string& dosPath, std::string& bytes) = 0;
     // Appends the bytes in one write, creating the file when it is missing

@@ -139,6 +139,9 @@ std::string PosixPlatform::environment(const std::string& name) {
 bool PosixPlatform::findFile(const std::string& dosPath) {
     return posix::findFile(dosPath);
 }
+bool PosixPlatform::fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
+    return posix::fileIdentity(dosPath, identity);
+}
 bool PosixPlatform::readFile(const std::string& dosPath, std::string& bytes) {
     return posix::readFile(dosPath, bytes);
 }

@@ -41,6 +41,7 @@ class PosixPlatform final : public platform::Platform {
     std::string commandLine() override { return commandLine_; }
     std::string environment(const std::string& name) override;
     bool findFile(const std::string& dosPath) override;
+    bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     std::string currentDirectory() override;

@@ -122,6 +122,10 @@ std::string FakePlatform::environment(const std::string& name) {
 
 bool FakePlatform::findFile(const std::string& dosPath) { return posix::findFile(dosPath); }
 
+bool FakePlatform::fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
+    return posix::fileIdentity(dosPath, identity);
+}
+
 bool FakePlatform::readFile(const std::string& dosPath, std::string& bytes) {
     return posix::readFile(dosPath, bytes);
 }

@@ -100,6 +100,7 @@ class FakePlatform : public platform::Platform {
     std::string commandLine() override { return arguments; }
     std::string environment(const std::string& name) override;
     bool findFile(const std::string& dosPath) override;
+    bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     std::string currentDirectory() override { return workingDirectory; }
