@@ -32,11 +32,13 @@ void clearScreen(Core& core) {
     }
     clearScreen(core);
     core.layout.setupScreen();
-    readScript(platform, core.settings, core.screen, core.exit, core.tasks);
+    readScript(platform, core.settings, core.screen, core.exit, core.tasks,
+               &core.watcher.readIdentity());
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
-    runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook);
+    runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
+                 &core.watcher);
     // The live fields still run here; only endProgram stops them.
     clearScreen(core);
     core.exit.endProgram(0);

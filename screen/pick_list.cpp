@@ -73,6 +73,7 @@ uint16_t PickList::runPickList(const TaskList* list, uint16_t top, uint16_t left
             paintBar(run);
         }
         uint16_t key = readKeyNoWait();
+        polledKey_ = key;
         const bool idlePoll = key == 0;
 
         bool handle = true;

@@ -40,6 +40,8 @@ class PickList {
     uint16_t readKeyNoWait();
     uint16_t keyWaiting();
     uint16_t readKey();
+    // The key the current poll read, 0 when it read none.
+    uint16_t polledKey() const { return polledKey_; }
     uint16_t getPendingKey() const { return pendingKey_; }
     void setPendingKey(uint16_t value) { pendingKey_ = value; }
     uint16_t pickJumpTarget() const { return pickJumpTarget_; }
@@ -78,6 +80,7 @@ class PickList {
     platform::Platform& platform_;
     TextScreen& screen_;
     uint16_t pendingKey_ = 0;
+    uint16_t polledKey_ = 0;
     uint16_t pickJumpTarget_ = 0;
     bool buffered_ = false;
     uint16_t bufferedKey_ = 0;

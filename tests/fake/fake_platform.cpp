@@ -123,6 +123,7 @@ std::string FakePlatform::environment(const std::string& name) {
 bool FakePlatform::findFile(const std::string& dosPath) { return posix::findFile(dosPath); }
 
 bool FakePlatform::fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
+    ++identityLooks;
     return posix::fileIdentity(dosPath, identity);
 }
 

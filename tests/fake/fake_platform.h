@@ -60,6 +60,7 @@ class FakePlatform : public platform::Platform {
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
+    int identityLooks = 0; // every fileIdentity
 
     // The clock in milliseconds since midnight.
     void setTime(int hours, int minutes, int seconds, int milliseconds = 0);
