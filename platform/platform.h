@@ -18,6 +18,17 @@ struct KeyStroke {
     uint8_t scan = 0;
 };
 
+// What the terminal reports of the mouse: a press of its left button or a
+// notch of its wheel, at a cell of the 80 x 25 screen (row and column may lie
+// outside it), with the time it came on a millisecond clock that only rises.
+struct MouseReport {
+    enum class Kind : uint8_t { Press, WheelUp, WheelDown };
+    Kind kind = Kind::Press;
+    int16_t row = 0;
+    int16_t column = 0;
+    uint32_t milliseconds = 0;
+};
+
 struct TimeOfDay {
     uint8_t hours = 0;
     uint8_t minutes = 0;
@@ -89,6 +100,14 @@ class Platform {
     virtual bool pollKey(KeyStroke& key) = 0;
     // Waits for the next key (DOS 08h). A wait point.
     virtual KeyStroke waitKey() = 0;
+
+    // --- Mouse reports of the terminal (no driver: see below) ------------
+    // Whether the terminal reports the mouse while the screen is shown; it
+    // never does while a command runs or after an end.
+    virtual void reportMouse(bool on) = 0;
+    // Takes the next mouse report; false at once when none waits. Keys that
+    // came before it are taken first: pollKey gives none while it waits.
+    virtual bool pollMouse(MouseReport& report) = 0;
 
     // --- Timer tick, clock and waits ---------------------------------------
     // The timer tick vector: the routine called for the ticks that came due,

@@ -15,6 +15,8 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
                   ScriptWatcher* watcher) {
     logBook.appendLogLine(currentTimeText(platform) + " Start des Task Managers");
     pickList.setPendingKey(0);
+    // The list answers the mouse while it is on the screen.
+    platform.reportMouse(true);
     const PickCallback callback = [&tickHandler, &pickList, watcher](
                                       uint16_t item, uint16_t position, uint16_t barRow) {
         const uint16_t code = tickHandler(item, position, barRow);
@@ -38,6 +40,7 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
             pickList.setPendingKey(keys::kEsc);
         }
     }
+    platform.reportMouse(false);
     logBook.appendLogLine(currentTimeText(platform) + " Shutdown des Task Managers");
     logBook.appendLogLine("");
 }

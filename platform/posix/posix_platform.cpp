@@ -95,6 +95,12 @@ bool PosixPlatform::pollKey(platform::KeyStroke& key) {
 platform::KeyStroke PosixPlatform::waitKey() {
     return clock_.waitKey();
 }
+void PosixPlatform::reportMouse(bool on) {
+    terminal_.reportMouse(on);
+}
+bool PosixPlatform::pollMouse(platform::MouseReport& report) {
+    return keyboard_.pollMouse(report);
+}
 platform::TickRoutine PosixPlatform::tickVector() {
     return clock_.tickVector();
 }

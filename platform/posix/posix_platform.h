@@ -26,6 +26,8 @@ class PosixPlatform final : public platform::Platform {
     void writeOutputStream(const std::string& bytes) override;
     bool pollKey(platform::KeyStroke& key) override;
     platform::KeyStroke waitKey() override;
+    void reportMouse(bool on) override;
+    bool pollMouse(platform::MouseReport& report) override;
     platform::TickRoutine tickVector() override;
     void setTickVector(platform::TickRoutine routine) override;
     uint32_t tickCount() override;

@@ -129,8 +129,15 @@ std::string capability(const char* name) {
 // What endwin would send, precomputed for a handler that may only write:
 // plain attributes, the cursor, the keypad's normal mode, the normal screen.
 std::string leaveScreenBytes() {
-    return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup");
+    // A terminal that can report the mouse stops doing so (SGR and normal).
+    const std::string mouseOff = capabilityPresent("kmous") ? "\033[?1006;1000l" : "";
+    return capability("sgr0") + capability("cnorm") + capability("rmkx") + mouseOff +
+           capability("rmcup");
 }
+
+// A press of the left button and the wheel's notches, each at once: no
+// wait to tell clicks from presses.
+constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
 
 void writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -240,10 +247,25 @@ void Terminal::enter() {
     restoreFileFlags();
     reset_prog_mode();
     signals::setScreenTaken(true);
+    if (mouseWanted_) {
+        applyMouse(true);
+    }
     clearok(curscr, TRUE);
     entered_ = true;
     repaint_ = true;
     cursorShown_ = -1;
+}
+
+void Terminal::reportMouse(bool on) {
+    mouseWanted_ = on;
+    if (open_ && entered_) {
+        applyMouse(on);
+    }
+}
+
+void Terminal::applyMouse(bool on) {
+    mouseinterval(0);
+    mousemask(on ? kMouseEvents : 0, nullptr);
 }
 
 void Terminal::drawCell(int row, int column, uint8_t character, uint8_t attribute) {
@@ -351,6 +373,7 @@ void Terminal::suspend() {
         return;
     }
     curs_set(1);
+    applyMouse(false); // a command gets the terminal without mouse reports
     def_prog_mode();
     signals::setScreenTaken(false);
     endwin();
@@ -388,6 +411,7 @@ void Terminal::restoreModes() {
         close(*lastVideo_);
     } else if (open_ && entered_) {
         curs_set(1);
+        applyMouse(false);
         signals::setScreenTaken(false);
         endwin();
         restoreFileFlags();
@@ -407,6 +431,7 @@ void Terminal::close(const platform::Video& video) {
     if (entered_) {
         present(video); // what the screen holds now, e.g. a fatal stop's message
         curs_set(1);
+        applyMouse(false);
         signals::setScreenTaken(false);
         endwin();
         restoreFileFlags();

@@ -35,6 +35,11 @@ class Terminal {
     // After a command: the next presentation repaints everything.
     void resume();
     void bell();
+    // Whether the terminal reports the mouse while the screen is shown.
+    void reportMouse(bool on);
+    // Where video row 0, column 0 stands on the terminal.
+    int originRow() const { return originRow_; }
+    int originColumn() const { return originColumn_; }
     // The terminal changed its size (wgetch gave KEY_RESIZE): repaint at once.
     void handleResize();
 
@@ -43,6 +48,8 @@ class Terminal {
 
   private:
     void enter();
+    // Asks the terminal library for the mouse as wanted, or for none.
+    void applyMouse(bool on);
     // Acts on a stop or a continue that came since the last presentation.
     void serviceSignals();
     // Puts back the file status flags found at the start: a command may
@@ -56,6 +63,7 @@ class Terminal {
     bool repaint_ = true;  // the next presentation sends every cell
     bool utf8_ = false;
     bool alternateScreen_ = false;
+    bool mouseWanted_ = false;
     int monochrome_ = -1; // unknown until asked
     ColourDepth depth_ = ColourDepth::None;
     int originRow_ = 0; // where video row 0, column 0 stands on the terminal

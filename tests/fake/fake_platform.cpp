@@ -61,6 +61,15 @@ bool FakePlatform::pollKey(platform::KeyStroke& key) {
     return true;
 }
 
+bool FakePlatform::pollMouse(platform::MouseReport& report) {
+    if (!keys.empty() || mouse.empty()) {
+        return false;
+    }
+    report = mouse.front();
+    mouse.pop_front();
+    return true;
+}
+
 platform::KeyStroke FakePlatform::waitKey() {
     while (keys.empty()) {
         idle();

@@ -45,6 +45,8 @@ class FakePlatform : public platform::Platform {
     // Called by idle() instead of the default, which advances the clock by one
     // tick; a test scripts keys and time from here.
     std::function<void(FakePlatform&)> onIdle;
+    bool mouseReporting = false;             // as reportMouse left it
+    std::deque<platform::MouseReport> mouse; // reports waiting, after the keys
     bool mousePresent = false;
     bool mouseShown = false;
     uint16_t mouseButtons = 2;
@@ -86,6 +88,8 @@ class FakePlatform : public platform::Platform {
     void writeOutputStream(const std::string& bytes) override { outputStream += bytes; }
     bool pollKey(platform::KeyStroke& key) override;
     platform::KeyStroke waitKey() override;
+    void reportMouse(bool on) override { mouseReporting = on; }
+    bool pollMouse(platform::MouseReport& report) override;
     platform::TickRoutine tickVector() override { return vector_; }
     void setTickVector(platform::TickRoutine routine) override { vector_ = std::move(routine); }
     uint32_t tickCount() override;
