@@ -17,8 +17,8 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
     pickList.setPendingKey(0);
     // The list answers the mouse while it is on the screen.
     platform.reportMouse(true);
-    const PickCallback callback = [&tickHandler, &pickList, watcher](
-                                      uint16_t item, uint16_t position, uint16_t barRow) {
+    const PickCallback callback = [&tickHandler, &pickList,
+                                   watcher](uint16_t item, uint16_t position, uint16_t barRow) {
         const uint16_t code = tickHandler(item, position, barRow);
         if (code != 0 || watcher == nullptr) {
             return code;
@@ -29,8 +29,8 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
     while (pickList.getPendingKey() != keys::kEsc) {
         const ListStart start = watcher != nullptr ? watcher->takeListStart() : ListStart();
         // The task-list box's inside: rows 4-17, columns 3-43.
-        const uint16_t chosen = pickList.runPickList(&tasks, 4, 3, 17, 43, 0, 0, callback, 1,
-                                                     start.row, start.item);
+        const uint16_t chosen =
+            pickList.runPickList(&tasks, 4, 3, 17, 43, 0, 0, callback, 1, start.row, start.item);
         if (chosen == 0) {
             continue;
         }

@@ -74,8 +74,8 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
         if (identity_.exists) {
             // Gone: told once; whatever comes back in its place is read.
             identity_ = platform::FileIdentity();
-            wanted_ = scriptFaultMessage({ScriptFaultKind::CannotOpen, 0}, settings_.scriptName,
-                                         false);
+            wanted_ =
+                scriptFaultMessage({ScriptFaultKind::CannotOpen, 0}, settings_.scriptName, false);
         }
         return;
     }
@@ -165,8 +165,8 @@ void ScriptWatcher::showMessage() {
         }
         under_.clear();
     } else {
-        screen_.writeAt(kStatusRow, kStatusLeft,
-                        TextScreen::padText(wanted_, kStatusWidth, ' '), 0);
+        screen_.writeAt(kStatusRow, kStatusLeft, TextScreen::padText(wanted_, kStatusWidth, ' '),
+                        0);
     }
     displayed_ = wanted_;
 }

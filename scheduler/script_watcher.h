@@ -51,12 +51,12 @@ class ScriptWatcher {
     SchedulerWords& words_;
     TaskList& tasks_;
     TextScreen& screen_;
-    platform::FileIdentity identity_; // of the file last read, or none
+    platform::FileIdentity identity_;  // of the file last read, or none
     uint32_t lastSecond_ = 0xFFFFFFFF; // of the day, when the file was looked at
     bool restartPending_ = false;      // the list was replaced, not yet shown
     ListStart start_;
-    std::string wanted_;    // the message the status line should show
-    std::string displayed_; // what it shows of ours now
+    std::string wanted_;         // the message the status line should show
+    std::string displayed_;      // what it shows of ours now
     std::vector<uint8_t> under_; // the cells the message covers: character, attribute
 };
 

@@ -66,10 +66,12 @@ TEST_F(CheckRun, FaultyScriptReportsEveryFaultyLineAndStillListsTheGoodOnes) {
                        "9:00,good.sh\n"
                        "12:00\n"
                        "\n"
-                       "8:00," + std::string(36, 'C') + "\n"
-                       "8:00,x\0y\n"s
-                       "99,z\n"
-                       "7:00,early.sh\n");
+                       "8:00," +
+                           std::string(36, 'C') +
+                           "\n"
+                           "8:00,x\0y\n"s
+                           "99,z\n"
+                           "7:00,early.sh\n");
     EXPECT_EQ(run("CHECK FNIGHT"), 1); // the script named after the word
     EXPECT_EQ(platform.errorStream, "wrong time format in line 2\n"
                                     "no command specified for time in line 4\n"

@@ -70,7 +70,9 @@ class ScriptWatcherTest : public SchedulerFixture {
         return -1;
     }
     std::string statusLine() const { return fake.rowText(19, 3, 41); }
-    static std::string padded(const std::string& text) { return text + std::string(41 - text.size(), ' '); }
+    static std::string padded(const std::string& text) {
+        return text + std::string(41 - text.size(), ' ');
+    }
 
     fake::TemporaryWorkingDirectory workingDirectory_{"qv-watch-"};
 };
@@ -166,7 +168,8 @@ TEST_F(ScriptWatcherTest, RemovedScriptIsToldAndReadAgainWhenItComesBack) {
     std::string gone2;
     std::string back;
     std::string backRow;
-    run({{at(12, 30, 12), [&] { std::filesystem::remove(workingDirectory_.path() / "QVTAKT.TKT"); }},
+    run({{at(12, 30, 12),
+          [&] { std::filesystem::remove(workingDirectory_.path() / "QVTAKT.TKT"); }},
          {at(12, 30, 14), [&] { gone = statusLine(); }},
          {at(12, 30, 16), [&] { gone2 = statusLine(); }},
          {at(12, 30, 17), [&] { writeScript("13:00,echo a\n"); }}, // as before
