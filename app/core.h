@@ -8,6 +8,7 @@
 #include "logbook/log_book.h"
 #include "platform/platform.h"
 #include "scheduler/command_launcher.h"
+#include "scheduler/script_watcher.h"
 #include "scheduler/task_runner.h"
 #include "scheduler/tick_handler.h"
 #include "screen/live_fields.h"
@@ -26,7 +27,8 @@ struct Core {
           layout(platform, screen, settings, words), pickList(platform, screen),
           logBook(platform, settings), launcher(platform, screen, saver, exit),
           runner(platform, settings, words, screen, fields, saver, pickList, logBook, launcher),
-          tickHandler(platform, settings, words, tasks, fields, saver, pickList, runner) {}
+          tickHandler(platform, settings, words, tasks, fields, saver, pickList, runner),
+          watcher(platform, settings, words, tasks, screen) {}
 
     platform::Platform& platform;
     Settings settings;
@@ -42,6 +44,7 @@ struct Core {
     CommandLauncher launcher;
     TaskRunner runner;
     TickHandler tickHandler;
+    ScriptWatcher watcher;
 };
 
 } // namespace qv

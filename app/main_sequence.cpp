@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/check_run.h"
 #include "app/core.h"
 #include "app/options.h"
 #include "scheduler/scheduler_loop.h"
@@ -22,17 +23,22 @@ void clearScreen(Core& core) {
 [[noreturn]] void runSteps(Core& core) {
     platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
+    if (core.settings.checkRun != 0) {
+        core.exit.endProgram(runCheck(platform, core.settings));
+    }
     if (!platform.hasTerminal()) {
         platform.writeErrorStream(platform.noTerminalMessage());
         core.exit.endProgram(1);
     }
     clearScreen(core);
     core.layout.setupScreen();
-    readScript(platform, core.settings, core.screen, core.exit, core.tasks);
+    readScript(platform, core.settings, core.screen, core.exit, core.tasks,
+               &core.watcher.readIdentity());
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
-    runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook);
+    runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
+                 &core.watcher);
     // The live fields still run here; only endProgram stops them.
     clearScreen(core);
     core.exit.endProgram(0);

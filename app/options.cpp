@@ -32,6 +32,9 @@ const char* const kUsage =
     "  M            monochrome screen\n"
     "  LOG<time>    end the scheduler at this time of day (HH[:MM[:SS]])\n"
     "  L<path>      keep a log book in this file\n"
+    "  CHECK        only check the script: each faulty line's message on standard\n"
+    "               error, the tasks in their order on standard output; runs\n"
+    "               nothing, needs no terminal; status 0 when the script is good\n"
     "  ? or H       show this help and end\n"
     "\n"
     "Script lines, one task a line:\n"
@@ -117,6 +120,8 @@ void parseOptions(platform::Platform& platform, Settings& settings, ProgramExit&
         } else if (beginsWith(word, "L")) {
             settings.logOn = 1;
             settings.logPath = word.substr(1, kLogPathLength);
+        } else if (beginsWith(word, "CHECK")) {
+            settings.checkRun = 1;
         } else if (word[0] == '?' || word[0] == 'H') {
             // Silence would look broken: say what the options are, then end.
             platform.writeOutputStream(kUsage);

@@ -14,6 +14,7 @@ struct Settings {
     std::string logPath;                   // at most 128 characters
     std::string logoffTime;                // empty, or a normalised time HH:MM:SS
     std::string scriptName = "QVTAKT.TKT"; // at most 12 characters
+    uint16_t checkRun = 0;                 // 1: only check the script and report
 };
 
 } // namespace qv

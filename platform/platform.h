@@ -18,6 +18,17 @@ struct KeyStroke {
     uint8_t scan = 0;
 };
 
+// What the terminal reports of the mouse: a press of its left button or a
+// notch of its wheel, at a cell of the 80 x 25 screen (row and column may lie
+// outside it), with the time it came on a millisecond clock that only rises.
+struct MouseReport {
+    enum class Kind : uint8_t { Press, WheelUp, WheelDown };
+    Kind kind = Kind::Press;
+    int16_t row = 0;
+    int16_t column = 0;
+    uint32_t milliseconds = 0;
+};
+
 struct TimeOfDay {
     uint8_t hours = 0;
     uint8_t minutes = 0;
@@ -37,6 +48,18 @@ struct RunResult {
     int errorCode = 0;    // the system's error code when not started
     uint8_t type = 0;     // 0 normal end, 1 ended by an interrupt key, 2 ended otherwise
     uint8_t code = 0;     // exit code, or the number of the signal that ended it
+};
+
+// What tells one state of a file from another: its contents changed (time
+// or size) or another file stands in its place (device and inode).
+struct FileIdentity {
+    bool exists = false;
+    int64_t modifiedSeconds = 0;
+    int64_t modifiedNanoseconds = 0;
+    uint64_t size = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // The timer tick routine: called once whenever one or more ticks came due.
@@ -80,6 +103,14 @@ class Platform {
     // Waits for the next key (DOS 08h). A wait point.
     virtual KeyStroke waitKey() = 0;
 
+    // --- Mouse reports of the terminal (no driver: see below) ------------
+    // Whether the terminal reports the mouse while the screen is shown; it
+    // never does while a command runs or after an end.
+    virtual void reportMouse(bool on) = 0;
+    // Takes the next mouse report; false at once when none waits. Keys that
+    // came before it are taken first: pollKey gives none while it waits.
+    virtual bool pollMouse(MouseReport& report) = 0;
+
     // --- Timer tick, clock and waits ---------------------------------------
     // The timer tick vector: the routine called for the ticks that came due,
     // at the wait points only. Empty when none is set.
@@ -116,6 +147,9 @@ class Platform {
     // --- Files (paths in DOS form are mapped to the file system) -----------
     // Find first, ordinary files only: whether a file of that name exists.
     virtual bool findFile(const std::string& dosPath) = 0;
+    // The identity of an ordinary file, without opening it; false, with
+    // exists false, when there is none of that name.
+    virtual bool fileIdentity(const std::string& dosPath, FileIdentity& identity) = 0;
     // Reads a whole file; false when it cannot be opened or read.
     virtual bool readFile(const std::string& dosPath, std::string& bytes) = 0;
     // Appends the bytes in one write, creating the file when it is missing

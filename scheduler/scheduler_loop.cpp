@@ -2,6 +2,7 @@
 
 #include "foundation/time_text.h"
 #include "logbook/log_book.h"
+#include "scheduler/script_watcher.h"
 #include "scheduler/task_runner.h"
 #include "scheduler/tick_handler.h"
 #include "screen/pick_list.h"
@@ -10,16 +11,26 @@
 namespace qv {
 
 void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList& pickList,
-                  TickHandler& tickHandler, TaskRunner& runner, LogBook& logBook) {
+                  TickHandler& tickHandler, TaskRunner& runner, LogBook& logBook,
+                  ScriptWatcher* watcher) {
     logBook.appendLogLine(currentTimeText(platform) + " Start des Task Managers");
     pickList.setPendingKey(0);
-    const PickCallback callback = [&tickHandler](uint16_t item, uint16_t position,
-                                                 uint16_t barRow) {
-        return tickHandler(item, position, barRow);
+    // The list answers the mouse while it is on the screen.
+    platform.reportMouse(true);
+    const PickCallback callback = [&tickHandler, &pickList,
+                                   watcher](uint16_t item, uint16_t position, uint16_t barRow) {
+        const uint16_t code = tickHandler(item, position, barRow);
+        if (code != 0 || watcher == nullptr) {
+            return code;
+        }
+        // A replaced list ends the pick-list, which is then started over it.
+        return watcher->onPoll(item, barRow, pickList.polledKey() != 0);
     };
     while (pickList.getPendingKey() != keys::kEsc) {
+        const ListStart start = watcher != nullptr ? watcher->takeListStart() : ListStart();
         // The task-list box's inside: rows 4-17, columns 3-43.
-        const uint16_t chosen = pickList.runPickList(&tasks, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0);
+        const uint16_t chosen =
+            pickList.runPickList(&tasks, 4, 3, 17, 43, 0, 0, callback, 1, start.row, start.item);
         if (chosen == 0) {
             continue;
         }
@@ -29,6 +40,7 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
             pickList.setPendingKey(keys::kEsc);
         }
     }
+    platform.reportMouse(false);
     logBook.appendLogLine(currentTimeText(platform) + " Shutdown des Task Managers");
     logBook.appendLogLine("");
 }

@@ -10,8 +10,11 @@ class PickList;
 class TaskRunner;
 class TickHandler;
 class LogBook;
+class ScriptWatcher;
 
+// watcher, when given, reads the script again when it changes.
 void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList& pickList,
-                  TickHandler& tickHandler, TaskRunner& runner, LogBook& logBook);
+                  TickHandler& tickHandler, TaskRunner& runner, LogBook& logBook,
+                  ScriptWatcher* watcher = nullptr);
 
 } // namespace qv

@@ -34,6 +34,10 @@ std::string trimmed(const std::string& text) {
 
 } // namespace
 
+bool isLogoffCommand(const std::string& command) {
+    return upperCase(command).substr(0, 6) == "LOGOFF";
+}
+
 TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings,
                        SchedulerWords& words, TextScreen& screen, LiveFields& fields,
                        ScreenSaver& saver, PickList& pickList, LogBook& logBook,
@@ -46,7 +50,7 @@ uint16_t TaskRunner::runCommand(const std::string& command, const std::string& s
         words_.saverActive = 0;
         saver_.toggleScreenSaver();
     }
-    if (upperCase(command).substr(0, 6) == "LOGOFF") {
+    if (isLogoffCommand(command)) {
         return 0;
     }
     screen_.moveCursor(19, 5);

@@ -17,6 +17,10 @@ class PickList;
 class LogBook;
 class CommandLauncher;
 
+// The command that ends the scheduler instead of running: LOGOFF in front,
+// in any case.
+bool isLogoffCommand(const std::string& command);
+
 class TaskRunner {
   public:
     TaskRunner(platform::Platform& platform, const Settings& settings, SchedulerWords& words,

@@ -7,6 +7,11 @@ namespace qv {
 
 namespace {
 
+// Two presses on one row within this time are a double click.
+constexpr uint32_t kDoubleClickMs = 400;
+// Rows the bar moves for a notch of the wheel.
+constexpr int kWheelRows = 3;
+
 enum CallbackCode : uint16_t {
     kIgnoreKey = 1,
     kRedraw = 2,
@@ -73,6 +78,7 @@ uint16_t PickList::runPickList(const TaskList* list, uint16_t top, uint16_t left
             paintBar(run);
         }
         uint16_t key = readKeyNoWait();
+        polledKey_ = key;
         const bool idlePoll = key == 0;
 
         bool handle = true;
@@ -216,11 +222,48 @@ bool PickList::handleKey(Run& run, uint16_t key, uint16_t endOnOtherKey) {
             }
         }
         return true;
+    case keys::kMouse:
+        return handleMouse(run);
     case 0:
         return true;
     default:
         return endOnOtherKey == 0;
     }
+}
+
+bool PickList::handleMouse(Run& run) {
+    const platform::MouseReport& report = mouse_;
+    if (report.kind != platform::MouseReport::Kind::Press) {
+        // A notch of the wheel moves the bar as the arrow keys do.
+        const bool up = report.kind == platform::MouseReport::Kind::WheelUp;
+        for (int i = 0; i < kWheelRows; ++i) {
+            handleKey(run, up ? keys::kUp : keys::kDown, 0);
+        }
+        return true;
+    }
+    const int windowRow = report.row - run.top;
+    const int item = run.first + windowRow;
+    const bool onTask = windowRow >= 0 && windowRow < run.height && report.column >= run.left &&
+                        report.column < run.left + run.width && item <= run.last;
+    if (!onTask) {
+        run.pressItem = 0; // a press elsewhere parts two presses on a row
+        return true;
+    }
+    const bool doubleClick = run.pressItem == item && run.pressRow == report.row &&
+                             report.milliseconds - run.pressMs <= kDoubleClickMs;
+    if (item != run.selection) {
+        unpaintBar(run);
+        run.selection = item;
+        run.barRow = windowRow;
+    }
+    if (doubleClick) {
+        run.pressItem = 0;
+        return false; // as Enter: the item under the bar is chosen
+    }
+    run.pressItem = item;
+    run.pressRow = report.row;
+    run.pressMs = report.milliseconds;
+    return true;
 }
 
 void PickList::stepUp(Run& run) {
@@ -329,7 +372,12 @@ uint16_t PickList::keyWaiting() {
     }
     platform::KeyStroke stroke;
     if (!platform_.pollKey(stroke)) {
-        return 0;
+        if (!platform_.pollMouse(mouse_)) {
+            return 0;
+        }
+        bufferedKey_ = keys::kMouse;
+        buffered_ = true;
+        return bufferedKey_;
     }
     // Taken from the system at once, so that asking again does not lose it.
     bufferedKey_ = translate(stroke);

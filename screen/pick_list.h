@@ -26,6 +26,9 @@ inline constexpr uint16_t kDown = 0x8050;
 inline constexpr uint16_t kPgDn = 0x8051;
 inline constexpr uint16_t kAltX = 0x802D;
 inline constexpr uint16_t kAltF4 = 0x806B;
+// A mouse report, in the key stream as a code no key has; the report itself
+// waits beside it (PickList::mouseReport).
+inline constexpr uint16_t kMouse = 0x0100;
 } // namespace keys
 
 class PickList {
@@ -40,6 +43,8 @@ class PickList {
     uint16_t readKeyNoWait();
     uint16_t keyWaiting();
     uint16_t readKey();
+    // The key the current poll read, 0 when it read none.
+    uint16_t polledKey() const { return polledKey_; }
     uint16_t getPendingKey() const { return pendingKey_; }
     void setPendingKey(uint16_t value) { pendingKey_ = value; }
     uint16_t pickJumpTarget() const { return pickJumpTarget_; }
@@ -60,6 +65,10 @@ class PickList {
         int first = 1;     // f
         int last = 0;      // l
         bool barToPaint = true;
+        // The last press on a task row, for a double click.
+        int pressItem = 0;
+        int pressRow = -1;
+        uint32_t pressMs = 0;
     };
 
     void drawListRows(Run& run, int firstItem);
@@ -73,14 +82,17 @@ class PickList {
     void goEnd(Run& run);
     // false: the key ends the list.
     bool handleKey(Run& run, uint16_t key, uint16_t endOnOtherKey);
+    bool handleMouse(Run& run);
     static uint16_t translate(const platform::KeyStroke& stroke);
 
     platform::Platform& platform_;
     TextScreen& screen_;
     uint16_t pendingKey_ = 0;
+    uint16_t polledKey_ = 0;
     uint16_t pickJumpTarget_ = 0;
     bool buffered_ = false;
     uint16_t bufferedKey_ = 0;
+    platform::MouseReport mouse_; // the report of the last kMouse
 };
 
 } // namespace qv

@@ -74,17 +74,31 @@ bool readLine(const std::string& bytes, std::size_t& position, std::string& line
     return true;
 }
 
-void readScript(platform::Platform& platform, const Settings& settings, Console& console,
-                ProgramEnd& end, TaskList& tasks) {
-    console.consoleNewLine();
-    console.consolePrint(-1, "Reading Script File ...");
-
-    std::size_t n = 1;
-    std::string bytes;
-    if (!platform.readFile(settings.scriptName, bytes)) {
-        end.fatalStop("Can't open " + settings.scriptName + ". Program abort !!!");
+std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scriptName,
+                               bool ending) {
+    const std::string number = std::to_string(fault.line);
+    // Nothing aborts where the program goes on: the ending words go then.
+    const std::string abort = ending ? " Program abort !!!" : "";
+    switch (fault.kind) {
+    case ScriptFaultKind::CannotOpen:
+        return "Can't open " + scriptName + "." + abort;
+    case ScriptFaultKind::WrongTime:
+        return "wrong time format in line " + number;
+    case ScriptFaultKind::NoCommand:
+        return "no command specified for time in line " + number;
+    case ScriptFaultKind::TooLong:
+        return "Line " + number + " to long. Use batch file, please ...";
+    case ScriptFaultKind::ZeroByte:
+        return "Line " + number + " holds a zero byte." + abort;
+    case ScriptFaultKind::NoTasks:
+        return "no task's defined." + abort;
     }
+    return std::string();
+}
 
+ScriptReading parseScript(const std::string& bytes, bool firstFaultEnds, TaskList& tasks) {
+    ScriptReading reading;
+    std::size_t n = 1;
     std::size_t position = textStart(bytes);
     // The rules find their separators, blanks and tabs in the bytes as
     // written (in UTF-8 these never stand inside a character); only the
@@ -105,24 +119,31 @@ void readScript(platform::Platform& platform, const Settings& settings, Console&
                                                           : secondComma - firstComma - 1);
                 command = trimTrailingBlanks(command.substr(0, command.find(';')));
             }
-            const std::string number = std::to_string(n);
             // A zero byte would end the text wherever it is handed on as a C
             // string, so it may stand in neither field.
+            ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
+            bool faulty = true;
             if (timeText.find('\0') != std::string::npos || normaliseTime(timeText) != 1) {
-                end.fatalStop("wrong time format in line " + number);
+                fault = ScriptFaultKind::WrongTime;
+            } else if (command.empty()) {
+                fault = ScriptFaultKind::NoCommand;
+            } else if ((utf8 ? utf8Length(command) : command.size()) > kMaxCommandLength) {
+                // Counted before the leading blanks and tabs go.
+                fault = ScriptFaultKind::TooLong;
+            } else if (command.find('\0') != std::string::npos) {
+                fault = ScriptFaultKind::ZeroByte;
+            } else {
+                faulty = false;
             }
-            if (command.empty()) {
-                end.fatalStop("no command specified for time in line " + number);
+            if (faulty) {
+                reading.faults.push_back({fault, n});
+                if (firstFaultEnds) {
+                    return reading;
+                }
+            } else {
+                const std::string written = trimLeadingBlanksAndTabs(command);
+                tasks.append(timeText + " " + (utf8 ? utf8ToCp437(written) : written), written);
             }
-            // Counted before the leading blanks and tabs go.
-            if ((utf8 ? utf8Length(command) : command.size()) > kMaxCommandLength) {
-                end.fatalStop("Line " + number + " to long. Use batch file, please ...");
-            }
-            if (command.find('\0') != std::string::npos) {
-                end.fatalStop("Line " + number + " holds a zero byte. Program abort !!!");
-            }
-            const std::string written = trimLeadingBlanksAndTabs(command);
-            tasks.append(timeText + " " + (utf8 ? utf8ToCp437(written) : written), written);
         }
         more = readLine(bytes, position, line);
         line = trimLeadingBlanksAndTabs(line);
@@ -130,9 +151,36 @@ void readScript(platform::Platform& platform, const Settings& settings, Console&
     }
 
     if (tasks.count() == 0) {
-        end.fatalStop("no task's defined. Program abort !!!");
+        reading.faults.push_back({ScriptFaultKind::NoTasks, 0});
+        return reading;
     }
     tasks.sort(1, 1);
+    return reading;
+}
+
+ScriptReading loadScript(platform::Platform& platform, const std::string& scriptName,
+                         bool firstFaultEnds, TaskList& tasks, platform::FileIdentity* identity) {
+    // Looked at before the reading: a change while it reads is still seen.
+    if (identity != nullptr && !platform.fileIdentity(scriptName, *identity)) {
+        *identity = platform::FileIdentity();
+    }
+    std::string bytes;
+    if (!platform.readFile(scriptName, bytes)) {
+        ScriptReading reading;
+        reading.faults.push_back({ScriptFaultKind::CannotOpen, 0});
+        return reading;
+    }
+    return parseScript(bytes, firstFaultEnds, tasks);
+}
+
+void readScript(platform::Platform& platform, const Settings& settings, Console& console,
+                ProgramEnd& end, TaskList& tasks, platform::FileIdentity* identity) {
+    console.consoleNewLine();
+    console.consolePrint(-1, "Reading Script File ...");
+    const ScriptReading reading = loadScript(platform, settings.scriptName, true, tasks, identity);
+    if (!reading.good()) {
+        end.fatalStop(scriptFaultMessage(reading.faults.front(), settings.scriptName, true));
+    }
 }
 
 } // namespace qv

@@ -153,6 +153,7 @@ void Clock::idle() {
 platform::KeyStroke Clock::waitKey() {
     platform::KeyStroke key;
     while (!keyboard_.poll(key)) {
+        keyboard_.dropMouse(); // a wait for a key takes none
         idle();
     }
     return key;

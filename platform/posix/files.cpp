@@ -46,6 +46,21 @@ void takeBackShortWrite(int fd, std::size_t written) {
     }
 }
 
+bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
+    identity = platform::FileIdentity();
+    struct stat status {};
+    if (::stat(mapDosPath(dosPath).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    identity.exists = true;
+    identity.modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+    identity.size = static_cast<uint64_t>(status.st_size);
+    identity.device = static_cast<uint64_t>(status.st_dev);
+    identity.inode = static_cast<uint64_t>(status.st_ino);
+    return true;
+}
+
 bool readFile(const std::string& dosPath, std::string& bytes) {
     bytes.clear();
     // Without blocking: opening a FIFO waits for a writer, and no end signal

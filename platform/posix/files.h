@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace qv::posix {
 
 // A drive prefix is dropped, "\" separates directories, and each part is
@@ -12,6 +14,9 @@ namespace qv::posix {
 std::string mapDosPath(const std::string& dosPath);
 // Whether an ordinary file (not hidden, not a directory) of that name exists.
 bool findFile(const std::string& dosPath);
+// Looked at without opening it, so that a FIFO in its place never blocks;
+// anything but an ordinary file counts as none.
+bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity);
 // Only an ordinary file is read; anything else (a FIFO, a device, a socket)
 // cannot be opened, at once.
 bool readFile(const std::string& dosPath, std::string& bytes);

@@ -211,10 +211,27 @@ void KeyDecoder::endOfInput() {
 
 bool KeyDecoder::take(platform::KeyStroke& key, uint32_t nowMs) {
     settle(nowMs);
-    if (out_.empty()) {
+    if (out_.empty() || out_.front().isMouse) {
         return false;
     }
-    key = out_.front();
+    key = out_.front().key;
+    out_.pop_front();
+    return true;
+}
+
+void KeyDecoder::mouse(const platform::MouseReport& report) {
+    // An Esc just before it was the Esc key: the report was no part of it.
+    if (state_ == State::Escape || state_ == State::Ss3) {
+        endOfInput();
+    }
+    out_.push_back({{}, true, report});
+}
+
+bool KeyDecoder::takeMouse(platform::MouseReport& report) {
+    if (out_.empty() || !out_.front().isMouse) {
+        return false;
+    }
+    report = out_.front().mouse;
     out_.pop_front();
     return true;
 }

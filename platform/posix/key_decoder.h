@@ -51,8 +51,13 @@ class KeyDecoder {
     // The next decoded keystroke; an unfinished sequence settles once its
     // window has passed.
     bool take(platform::KeyStroke& key, uint32_t nowMs);
-    // Decoded keys wait to be taken.
+    // Decoded keys or mouse reports wait to be taken.
     bool ready() const { return !out_.empty(); }
+
+    // A mouse report the terminal library decoded: an input of its own, in
+    // its place among the keys. take gives no key while it is the next.
+    void mouse(const platform::MouseReport& report);
+    bool takeMouse(platform::MouseReport& report);
     // Milliseconds until an unfinished sequence settles; -1 when none waits.
     int settleInMs(uint32_t nowMs) const;
 
@@ -72,7 +77,13 @@ class KeyDecoder {
     void named(int key, bool alt);
     void settle(uint32_t nowMs);
     void character(char32_t codePoint);
-    void emit(uint8_t character, uint8_t scan) { out_.push_back({character, scan}); }
+    void emit(uint8_t character, uint8_t scan) { out_.push_back({{character, scan}, false, {}}); }
+
+    struct Input {
+        platform::KeyStroke key;
+        bool isMouse = false;
+        platform::MouseReport mouse;
+    };
 
     bool utf8_;
     State state_ = State::Ground;
@@ -82,7 +93,7 @@ class KeyDecoder {
     char32_t codePoint_ = 0;
     int utf8Left_ = 0;
     int utf8Length_ = 0;
-    std::deque<platform::KeyStroke> out_;
+    std::deque<Input> out_;
 };
 
 } // namespace qv::posix

@@ -117,6 +117,10 @@ void Keyboard::drain(uint32_t nowMs) {
             terminal_.repaintAll();
             continue;
         }
+        if (key == KEY_MOUSE) {
+            mouseEvent(nowMs);
+            continue;
+        }
         decoder_.feed(translate(key), nowMs);
     }
     // The terminal library has already waited the escape delay after an Esc:
@@ -148,6 +152,49 @@ bool Keyboard::poll(platform::KeyStroke& key) {
     }
     drain(now);
     return decoder_.take(key, now);
+}
+
+void Keyboard::mouseEvent(uint32_t nowMs) {
+    MEVENT event{};
+    if (getmouse(&event) != OK) {
+        return;
+    }
+    platform::MouseReport report;
+    if ((event.bstate & BUTTON1_PRESSED) != 0) {
+        report.kind = platform::MouseReport::Kind::Press;
+    } else if ((event.bstate & BUTTON4_PRESSED) != 0) {
+        report.kind = platform::MouseReport::Kind::WheelUp;
+    } else if ((event.bstate & BUTTON5_PRESSED) != 0) {
+        report.kind = platform::MouseReport::Kind::WheelDown;
+    } else {
+        return; // releases, other buttons and motion operate nothing
+    }
+    // Terminal cells to the screen's, which stands centred in the terminal.
+    report.row = static_cast<int16_t>(event.y - terminal_.originRow());
+    report.column = static_cast<int16_t>(event.x - terminal_.originColumn());
+    report.milliseconds = nowMs;
+    decoder_.mouse(report);
+}
+
+bool Keyboard::pollMouse(platform::MouseReport& report) {
+    if (!terminal_.isOpen() || signals::endRequested()) {
+        return false;
+    }
+    setUp();
+    if (decoder_.takeMouse(report)) {
+        return true;
+    }
+    if (decoder_.ready()) {
+        return false; // a key comes first
+    }
+    drain(monotonicMs());
+    return decoder_.takeMouse(report);
+}
+
+void Keyboard::dropMouse() {
+    platform::MouseReport report;
+    while (decoder_.takeMouse(report)) {
+    }
 }
 
 int Keyboard::settleInMs() {

@@ -15,6 +15,10 @@ class Keyboard {
     explicit Keyboard(Terminal& terminal) : terminal_(terminal) {}
     // Takes the next key; false at once when none waits.
     bool poll(platform::KeyStroke& key);
+    // Takes the next mouse report, when it comes before any key.
+    bool pollMouse(platform::MouseReport& report);
+    // Drops the mouse reports that wait before the next key.
+    void dropMouse();
     // Whether a key waits (a decoded one, or the Esc an end signal asks
     // for), so that a wait must not block.
     bool ready() const;
@@ -27,6 +31,7 @@ class Keyboard {
   private:
     void setUp();
     void drain(uint32_t nowMs);
+    void mouseEvent(uint32_t nowMs);
 
     Terminal& terminal_;
     bool setUp_ = false;

@@ -98,6 +98,12 @@ bool PosixPlatform::pollKey(platform::KeyStroke& key) {
 platform::KeyStroke PosixPlatform::waitKey() {
     return clock_.waitKey();
 }
+void PosixPlatform::reportMouse(bool on) {
+    terminal_.reportMouse(on);
+}
+bool PosixPlatform::pollMouse(platform::MouseReport& report) {
+    return keyboard_.pollMouse(report);
+}
 platform::TickRoutine PosixPlatform::tickVector() {
     return clock_.tickVector();
 }
@@ -141,6 +147,9 @@ std::string PosixPlatform::environment(const std::string& name) {
 }
 bool PosixPlatform::findFile(const std::string& dosPath) {
     return posix::findFile(dosPath);
+}
+bool PosixPlatform::fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
+    return posix::fileIdentity(dosPath, identity);
 }
 bool PosixPlatform::readFile(const std::string& dosPath, std::string& bytes) {
     return posix::readFile(dosPath, bytes);

@@ -27,6 +27,8 @@ class PosixPlatform final : public platform::Platform {
     void writeOutputStream(const std::string& bytes) override;
     bool pollKey(platform::KeyStroke& key) override;
     platform::KeyStroke waitKey() override;
+    void reportMouse(bool on) override;
+    bool pollMouse(platform::MouseReport& report) override;
     platform::TickRoutine tickVector() override;
     void setTickVector(platform::TickRoutine routine) override;
     uint32_t tickCount() override;
@@ -42,6 +44,7 @@ class PosixPlatform final : public platform::Platform {
     std::string commandLine() override { return commandLine_; }
     std::string environment(const std::string& name) override;
     bool findFile(const std::string& dosPath) override;
+    bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     std::string currentDirectory() override;

@@ -200,6 +200,10 @@ void settleOutput() {
     ::nanosleep(&pause, nullptr);
 }
 
+// A press of the left button and the wheel's notches, each at once: no
+// wait to tell clicks from presses.
+constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+
 void writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -325,6 +329,9 @@ void Terminal::enter() {
     reset_prog_mode();
     flushinp(); // keys typed for the command that it did not read
     signals::setScreenTaken(true);
+    if (mouseWanted_) {
+        applyMouse(true);
+    }
     clearok(curscr, TRUE);
     entered_ = true;
     repaint_ = true;
@@ -340,6 +347,7 @@ void Terminal::retakeFromCommand() {
 
 void Terminal::leave() {
     curs_set(1);
+    applyMouse(false); // a command and the shell get the terminal without mouse reports
     def_prog_mode();
     signals::setScreenTaken(false);
     endwin();
@@ -353,6 +361,18 @@ void Terminal::retake() {
     if (open_ && !entered_ && !signals::terminalLost()) {
         enter();
     }
+}
+
+void Terminal::reportMouse(bool on) {
+    mouseWanted_ = on;
+    if (open_ && entered_) {
+        applyMouse(on);
+    }
+}
+
+void Terminal::applyMouse(bool on) {
+    mouseinterval(0);
+    mousemask(on ? kMouseEvents : 0, nullptr);
 }
 
 void Terminal::drawCell(int y, int x, uint8_t character, uint8_t attribute) {

@@ -45,6 +45,11 @@ class Terminal {
     // screen, when shown, is left for the normal screen first.
     void clearScreen(platform::Video& video);
     void bell();
+    // Whether the terminal reports the mouse while the screen is shown.
+    void reportMouse(bool on);
+    // Where video row 0, column 0 stands on the terminal.
+    int originRow() const { return originRow_; }
+    int originColumn() const { return originColumn_; }
     // The terminal changed its size (wgetch gave KEY_RESIZE): repaint at once.
     void handleResize();
     // Sends every cell again, the terminal cleared first (Ctrl-L): whatever
@@ -63,6 +68,8 @@ class Terminal {
     // At every end: the modes and file flags found at the start, and nothing
     // a command left set.
     void handBack();
+    // Asks the terminal library for the mouse as wanted, or for none.
+    void applyMouse(bool on);
     // Acts on a stop or a continue that came since the last presentation.
     void serviceSignals();
     // Puts back the file status flags found at the start: a command may
@@ -83,6 +90,7 @@ class Terminal {
     // not at all (a notice instead).
     enum class Fit : uint8_t { Whole, WithoutRow23, TooSmall };
     Fit fit_ = Fit::Whole;
+    bool mouseWanted_ = false;
     int monochrome_ = -1; // unknown until asked
     ColourDepth depth_ = ColourDepth::None;
     int originRow_ = 0; // where video row 0, column 0 stands on the terminal

@@ -61,6 +61,15 @@ bool FakePlatform::pollKey(platform::KeyStroke& key) {
     return true;
 }
 
+bool FakePlatform::pollMouse(platform::MouseReport& report) {
+    if (!keys.empty() || mouse.empty()) {
+        return false;
+    }
+    report = mouse.front();
+    mouse.pop_front();
+    return true;
+}
+
 platform::KeyStroke FakePlatform::waitKey() {
     while (keys.empty()) {
         idle();
@@ -121,6 +130,11 @@ std::string FakePlatform::environment(const std::string& name) {
 }
 
 bool FakePlatform::findFile(const std::string& dosPath) { return posix::findFile(dosPath); }
+
+bool FakePlatform::fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
+    ++identityLooks;
+    return posix::fileIdentity(dosPath, identity);
+}
 
 bool FakePlatform::readFile(const std::string& dosPath, std::string& bytes) {
     return posix::readFile(dosPath, bytes);

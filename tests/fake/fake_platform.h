@@ -45,6 +45,8 @@ class FakePlatform : public platform::Platform {
     // Called by idle() instead of the default, which advances the clock by one
     // tick; a test scripts keys and time from here.
     std::function<void(FakePlatform&)> onIdle;
+    bool mouseReporting = false;             // as reportMouse left it
+    std::deque<platform::MouseReport> mouse; // reports waiting, after the keys
     bool mousePresent = false;
     bool mouseShown = false;
     uint16_t mouseButtons = 2;
@@ -60,6 +62,7 @@ class FakePlatform : public platform::Platform {
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
+    int identityLooks = 0; // every fileIdentity
 
     // The clock in milliseconds since midnight.
     void setTime(int hours, int minutes, int seconds, int milliseconds = 0);
@@ -86,6 +89,8 @@ class FakePlatform : public platform::Platform {
     void writeOutputStream(const std::string& bytes) override { outputStream += bytes; }
     bool pollKey(platform::KeyStroke& key) override;
     platform::KeyStroke waitKey() override;
+    void reportMouse(bool on) override { mouseReporting = on; }
+    bool pollMouse(platform::MouseReport& report) override;
     platform::TickRoutine tickVector() override { return vector_; }
     void setTickVector(platform::TickRoutine routine) override { vector_ = std::move(routine); }
     uint32_t tickCount() override;
@@ -101,6 +106,7 @@ class FakePlatform : public platform::Platform {
     std::string commandLine() override { return arguments; }
     std::string environment(const std::string& name) override;
     bool findFile(const std::string& dosPath) override;
+    bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     std::string currentDirectory() override { return workingDirectory; }

@@ -19,7 +19,7 @@ bar_on_second() { [ "$(tt_attr 5 3)" = 70 ] && [ "$(tt_attr 4 3)" = 1F ]; }
 
 tt_write leave.sh <<'SH'
 echo run >>runs.txt
-printf '\033[31m\033[43m\033(0\033[?1000h\033[?7l'
+printf '\033[31m\033[43m\033(0\033[?1003h\033[?7l'
 sleep 1
 SH
 tt_write_crlf QVTAKT.TKT <<'TKT'
@@ -30,14 +30,16 @@ TKT
 start_then_shell_line
 tt_wait_row 4 '23:00:00 sh leave.sh' || tt_fail_now 'no task list'
 tt_keys Enter
-tt_poll 5 flag_is mouse_any_flag 1 || tt_fail_now 'the command did not set its modes'
+tt_poll 5 flag_is mouse_all_flag 1 || tt_fail_now 'the command did not set its modes'
 tt_keys Enter # typed ahead: the command does not read it
 tt_wait_row 3 'Task Liste' || tt_fail_now 'the screen did not come back'
 for row in 0 1 2 3 20 21 22 23; do
     tt_expect "after the command: row $row" "$(tt_glyphs "$row")" "${PICTURE[$row]}"
 done
 tt_expect 'after the command: title attributes' "$(tt_attr 0 0 3)" '4E 4E 4E'
-tt_expect 'after the command: mouse reporting off' "$(flag mouse_any_flag)" 0
+# The scheduler's own reporting (presses only) is back, not the command's.
+tt_expect "after the command: the command's mouse reporting off" "$(flag mouse_all_flag)" 0
+tt_expect "after the command: the scheduler's mouse reporting" "$(flag mouse_standard_flag)" 1
 tt_expect 'after the command: autowrap on' "$(flag wrap_flag)" 1
 
 # Keys are served in order: had the Enter been kept, the task would have run

@@ -124,6 +124,14 @@ TEST_F(Options, CommandLinesGiveTheirSettings) {
     }
 }
 
+TEST_F(Options, CheckWordAsAnyOtherOption) {
+    for (const char* commandLine : {"CHECK", "-check", "/Check", "ss5,checking"}) {
+        SCOPED_TRACE(commandLine);
+        EXPECT_EQ(run(commandLine).settings.checkRun, 1);
+    }
+    EXPECT_EQ(run("CHEC C").settings.checkRun, 0);
+}
+
 TEST_F(Options, LogPathIsCutTo128Characters) {
     const Outcome outcome = run("L" + std::string(200, 'P'));
     EXPECT_EQ(outcome.settings.logPath, std::string(128, 'P'));

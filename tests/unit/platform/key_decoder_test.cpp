@@ -175,6 +175,36 @@ TEST(KeyDecoder, EscapeTiming) {
     EXPECT_FALSE(decoder.take(key, 20));
 }
 
+TEST(KeyDecoder, MouseReportsKeepTheirPlaceAmongTheKeys) {
+    KeyDecoder decoder;
+    qv::platform::MouseReport first{qv::platform::MouseReport::Kind::Press, 6, 10, 5};
+    qv::platform::MouseReport second{qv::platform::MouseReport::Kind::WheelDown, 1, 2, 9};
+    decoder.feed('a', 1000);
+    decoder.feed(0x1b, 1000); // an Esc just before a report is the Esc key
+    decoder.mouse(first);
+    decoder.mouse(second);
+    decoder.feed('b', 1000);
+
+    qv::platform::KeyStroke key;
+    qv::platform::MouseReport report;
+    EXPECT_FALSE(decoder.takeMouse(report)) << "the keys before it come first";
+    ASSERT_TRUE(decoder.take(key, 1000));
+    EXPECT_EQ(code(key), 'a');
+    ASSERT_TRUE(decoder.take(key, 1000));
+    EXPECT_EQ(code(key), 27);
+    EXPECT_FALSE(decoder.take(key, 1000)) << "no key while a report is next";
+    EXPECT_TRUE(decoder.ready());
+    ASSERT_TRUE(decoder.takeMouse(report));
+    EXPECT_EQ(report.row, 6);
+    EXPECT_EQ(report.column, 10);
+    EXPECT_EQ(report.milliseconds, 5u);
+    ASSERT_TRUE(decoder.takeMouse(report));
+    EXPECT_EQ(report.kind, qv::platform::MouseReport::Kind::WheelDown);
+    ASSERT_TRUE(decoder.take(key, 1000));
+    EXPECT_EQ(code(key), 'b');
+    EXPECT_FALSE(decoder.ready());
+}
+
 TEST(KeyDecoder, AnyInputGivesOnlyWellFormedKeys) {
     std::mt19937 random(5);
     std::uniform_int_distribution<int> unit(0, 0x2FF);

@@ -166,5 +166,57 @@ TEST_F(SchedulerLoopTest, ALogoffEntryReachedByTheClockEndsTheLoop) {
     EXPECT_EQ(log[1], "12:30:00 Shutdown des Task Managers");
 }
 
+qv::platform::MouseReport pressAt(int row, uint32_t ms) {
+    return {qv::platform::MouseReport::Kind::Press, static_cast<int16_t>(row), 10, ms};
+}
+
+TEST_F(SchedulerLoopTest, MouseReportedWhileTheListIsShownAndADoubleClickRunsAsEnter) {
+    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
+    fake.setTime(8, 0, 0);
+    startScreen();
+    bool reportingMeanwhile = false;
+    fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        reportingMeanwhile = platform.mouseReporting;
+        if (++step == 3) {
+            platform.mouse = {pressAt(5, 1000), pressAt(5, 1200)}; // the second task's row
+        } else if (step == 20) {
+            platform.pressKey(kEsc);
+        }
+    };
+    run();
+    EXPECT_TRUE(reportingMeanwhile);
+    EXPECT_FALSE(fake.mouseReporting) << "off at the end";
+    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo two"});
+    EXPECT_EQ(logLines().at(1).substr(8), " Programmstart von <echo two>");
+}
+
+TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
+    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
+    core.settings.saverSeconds = 2;
+    fake.setTime(8, 0, 0);
+    startScreen();
+    std::string titleAfterWake;
+    int barAttributeAfterWake = 0;
+    fake.onIdle = [&, woke = false](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        if (core.words.saverActive == 1 && !woke) {
+            woke = true;
+            platform.mouse = {pressAt(5, 5000), pressAt(5, 5100)}; // a double click
+        } else if (woke && platform.mouse.empty() && titleAfterWake.empty()) {
+            titleAfterWake = platform.rowText(0, 30, 19);
+            barAttributeAfterWake = platform.screen.attrAt(5, 3);
+            platform.pressKey(kEsc);
+        }
+        if (platform.idles > 20000) {
+            platform.pressKey(kEsc);
+        }
+    };
+    run();
+    EXPECT_EQ(titleAfterWake, "QV TAKT Version 1.0");
+    EXPECT_TRUE(ranCommands().empty()) << "the first press only woke the screen";
+    EXPECT_EQ(barAttributeAfterWake, 0x70) << "the second press moved the bar";
+}
+
 } // namespace
 } // namespace qv::test

@@ -438,4 +438,78 @@ TEST_F(PickListTest, MousePointerHiddenAroundTheOneRowScroll) {
     EXPECT_TRUE(screen.pointerShown());
 }
 
+using Kind = qv::platform::MouseReport::Kind;
+
+qv::platform::MouseReport at(int row, int column, uint32_t ms = 0) {
+    return {Kind::Press, static_cast<int16_t>(row), static_cast<int16_t>(column), ms};
+}
+qv::platform::MouseReport wheel(Kind kind) {
+    return {kind, 10, 10, 0};
+}
+
+struct MouseCase {
+    const char* name;
+    int count;
+    std::vector<uint16_t> keysFirst;
+    std::vector<qv::platform::MouseReport> reports;
+    uint16_t result; // the item chosen, 0 when none
+    int row;         // the bar's window row afterwards
+    int firstShown;
+};
+
+TEST_F(PickListTest, MouseMovesTheBarAndDoubleClickChooses) {
+    using K = std::vector<uint16_t>;
+    const Kind up = Kind::WheelUp;
+    const Kind down = Kind::WheelDown;
+    const std::vector<MouseCase> cases = {
+        {"press on a task row", 20, {}, {at(6, 10)}, 0, 2, 1},
+        {"first and last cell of a row", 20, {}, {at(5, kLeft), at(7, kRight)}, 0, 3, 1},
+        {"press on a row without a task", 5, {}, {at(10, 10)}, 0, 0, 1},
+        {"press on the frame or beside the window",
+         20,
+         {},
+         {at(6, kLeft - 1), at(6, kRight + 1), at(kTop - 1, 10), at(kBottom + 1, 10), at(-1, -1)},
+         0,
+         0,
+         1},
+        {"row after scrolling", 20, K{keys::kEnd}, {at(kTop, 10)}, 0, 0, 7},
+        {"double click", 20, {}, {at(7, 10, 1000), at(7, 12, 1400)}, 4, 3, 1},
+        {"double click on the bar's row", 20, {}, {at(4, 10, 50), at(4, 10, 60)}, 1, 0, 1},
+        {"presses too far apart", 20, {}, {at(7, 10, 1000), at(7, 10, 1401)}, 0, 3, 1},
+        {"presses on two rows", 20, {}, {at(7, 10, 1000), at(8, 10, 1100)}, 0, 4, 1},
+        {"a press elsewhere between",
+         20,
+         {},
+         {at(7, 10, 1000), at(2, 10, 1100), at(7, 10, 1200)},
+         0,
+         3,
+         1},
+        {"wheel down a notch", 20, {}, {wheel(down)}, 0, 3, 1},
+        {"wheel down five notches scrolls", 20, {}, std::vector(5, wheel(down)), 0, 13, 3},
+        {"wheel up at the top", 20, {}, {wheel(up)}, 0, 0, 1},
+        {"wheel stops at the end", 5, {}, std::vector(2, wheel(down)), 0, 4, 1},
+        {"wheel up from the end", 20, K{keys::kEnd}, {wheel(up)}, 0, 10, 7},
+    };
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform = FakePlatform();
+        list = TaskList();
+        polls.clear();
+        makeList(c.count);
+        press(c.keysFirst);
+        platform.mouse.assign(c.reports.begin(), c.reports.end());
+        answer = [this](std::size_t) -> uint16_t {
+            return platform.keys.empty() && platform.mouse.empty() && polls.size() > 50 ? 5 : 0;
+        };
+        EXPECT_EQ(run(), c.result);
+        EXPECT_EQ(barRow(), c.row);
+        EXPECT_EQ(shownItem(0), c.firstShown);
+        bool sawMouse = false;
+        for (const Poll& poll : polls) {
+            sawMouse |= poll.key == keys::kMouse;
+        }
+        EXPECT_EQ(sawMouse, !c.reports.empty()) << "a report reaches the callback as a key";
+    }
+}
+
 } // namespace

@@ -1,0 +1,174 @@
+#include "scheduler/script_watcher.h"
+
+#include "foundation/scheduler_words.h"
+#include "foundation/settings.h"
+#include "screen/text_screen.h"
+#include "script/script_reader.h"
+#include "script/task_list.h"
+
+namespace qv {
+
+namespace {
+
+constexpr uint16_t kGoOn = 0;
+constexpr uint16_t kEndList = 5;
+// The status line inside the task-list box, below its separator.
+constexpr int kStatusRow = 19;
+constexpr int kStatusLeft = 3;
+constexpr int kStatusWidth = 41;
+// Where a run writes its status text in that line.
+constexpr int kRunStatusLeft = 5;
+constexpr int kRunStatusRight = 24;
+constexpr uint16_t kListTop = 4;
+constexpr uint16_t kListHeight = 14;
+
+} // namespace
+
+ScriptWatcher::ScriptWatcher(platform::Platform& platform, const Settings& settings,
+                             SchedulerWords& words, TaskList& tasks, TextScreen& screen)
+    : platform_(platform), settings_(settings), words_(words), tasks_(tasks), screen_(screen) {}
+
+uint16_t ScriptWatcher::onPoll(uint16_t item, uint16_t barRow, bool keyRead) {
+    // Nothing is drawn on the blank screen of the saver; it shows later.
+    const bool visible = words_.saverActive == 0;
+    if (visible) {
+        showMessage();
+    }
+    // Ending the pick-list on this poll would lose the key it read.
+    if (keyRead) {
+        return kGoOn;
+    }
+    if (restartPending_) {
+        if (!visible) {
+            return kGoOn;
+        }
+        restartPending_ = false;
+        return kEndList;
+    }
+    const platform::TimeOfDay now = platform_.timeOfDay();
+    const uint32_t second = (now.hours * 60u + now.minutes) * 60u + now.seconds;
+    if (second == lastSecond_) {
+        return kGoOn;
+    }
+    lastSecond_ = second;
+    checkFile(item, barRow);
+    if (restartPending_ && visible) {
+        restartPending_ = false;
+        return kEndList;
+    }
+    if (visible) {
+        showMessage();
+    }
+    return kGoOn;
+}
+
+ListStart ScriptWatcher::takeListStart() {
+    const ListStart start = start_;
+    start_ = ListStart();
+    return start;
+}
+
+void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
+    platform::FileIdentity now;
+    if (!platform_.fileIdentity(settings_.scriptName, now)) {
+        if (identity_.exists) {
+            // Gone: told once; whatever comes back in its place is read.
+            identity_ = platform::FileIdentity();
+            wanted_ =
+                scriptFaultMessage({ScriptFaultKind::CannotOpen, 0}, settings_.scriptName, false);
+        }
+        return;
+    }
+    if (now == identity_) {
+        return;
+    }
+    TaskList fresh;
+    const ScriptReading reading =
+        loadScript(platform_, settings_.scriptName, true, fresh, &identity_);
+    if (!reading.good()) {
+        // Until the file changes again or a task runs.
+        wanted_ = scriptFaultMessage(reading.faults.front(), settings_.scriptName, false);
+        return;
+    }
+    replaceList(fresh, item, barRow);
+    wanted_.clear();
+}
+
+void ScriptWatcher::replaceList(TaskList& fresh, uint16_t item, uint16_t barRow) {
+    // The bar stays on its entry, the same one of several equal entries,
+    // and on its row where the list allows it.
+    start_ = ListStart();
+    if (item >= 1 && item <= tasks_.count()) {
+        const std::string& entry = tasks_.entryRef(item);
+        uint32_t equalBefore = 0;
+        for (uint32_t i = 1; i < item; ++i) {
+            equalBefore += tasks_.entryRef(static_cast<uint16_t>(i)) == entry ? 1 : 0;
+        }
+        uint32_t first = 0;
+        uint32_t found = 0;
+        uint32_t seen = 0;
+        for (uint32_t i = 1; i <= fresh.count() && found == 0; ++i) {
+            if (fresh.entryRef(static_cast<uint16_t>(i)) == entry) {
+                first = first == 0 ? i : first;
+                found = seen++ == equalBefore ? i : 0;
+            }
+        }
+        found = found != 0 ? found : first;
+        if (found != 0) {
+            const uint16_t row = barRow >= kListTop ? barRow - kListTop : 0;
+            start_.item = static_cast<uint16_t>(found);
+            start_.row = row < kListHeight ? row : 0;
+        }
+    }
+    tasks_ = std::move(fresh);
+    restartPending_ = true;
+}
+
+bool ScriptWatcher::rowShows(const std::string& text) const {
+    const std::string padded = TextScreen::padText(text, kStatusWidth, ' ');
+    const platform::Video& video = platform_.video();
+    for (int i = 0; i < kStatusWidth; ++i) {
+        if (video.charAt(kStatusRow, kStatusLeft + i) != static_cast<uint8_t>(padded[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ScriptWatcher::showMessage() {
+    platform::Video& video = platform_.video();
+    if (!displayed_.empty() && !rowShows(displayed_)) {
+        // A run wrote its status over the message: the message is done with,
+        // and what is left of it beside the status text goes.
+        for (int column = kStatusLeft; column < kStatusLeft + kStatusWidth; ++column) {
+            if (column < kRunStatusLeft || column > kRunStatusRight) {
+                video.putCell(kStatusRow, column, ' ', screen_.textAttribute());
+            }
+        }
+        displayed_.clear();
+        wanted_.clear();
+        under_.clear();
+    }
+    if (wanted_ == displayed_) {
+        return;
+    }
+    if (displayed_.empty()) {
+        under_.clear();
+        for (int i = 0; i < kStatusWidth; ++i) {
+            under_.push_back(video.charAt(kStatusRow, kStatusLeft + i));
+            under_.push_back(video.attrAt(kStatusRow, kStatusLeft + i));
+        }
+    }
+    if (wanted_.empty()) {
+        for (int i = 0; i < kStatusWidth && !under_.empty(); ++i) {
+            video.putCell(kStatusRow, kStatusLeft + i, under_[2 * i], under_[2 * i + 1]);
+        }
+        under_.clear();
+    } else {
+        screen_.writeAt(kStatusRow, kStatusLeft, TextScreen::padText(wanted_, kStatusWidth, ' '),
+                        0);
+    }
+    displayed_ = wanted_;
+}
+
+} // namespace qv

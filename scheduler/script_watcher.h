@@ -1,0 +1,63 @@
+#pragma once
+// The script read again while the scheduler runs: a change of the file is
+// noticed within two seconds, a good reading replaces the task list, a
+// faulty one or a missing file is told in the status line and the old list
+// stays.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace qv {
+
+struct Settings;
+struct SchedulerWords;
+class TaskList;
+class TextScreen;
+
+// Where the pick-list's bar starts: its initialRow and initialItem.
+struct ListStart {
+    uint16_t row = 0;
+    uint16_t item = 0;
+};
+
+class ScriptWatcher {
+  public:
+    ScriptWatcher(platform::Platform& platform, const Settings& settings, SchedulerWords& words,
+                  TaskList& tasks, TextScreen& screen);
+
+    // The identity of the file as the start read it; the start fills it.
+    platform::FileIdentity& readIdentity() { return identity_; }
+
+    // On every poll of the pick-list that the tick handler let go on, with
+    // the poll's item and bar row and whether the poll read a key. 5 when the
+    // list was replaced and the pick-list must end to show it (it is then
+    // started at takeListStart), else 0. Looks at the file once a second.
+    uint16_t onPoll(uint16_t item, uint16_t barRow, bool keyRead);
+    // Where the next pick-list starts its bar; afterwards on the first task.
+    ListStart takeListStart();
+
+  private:
+    void checkFile(uint16_t item, uint16_t barRow);
+    void replaceList(TaskList& fresh, uint16_t item, uint16_t barRow);
+    // Brings the status line in line with the message wanted.
+    void showMessage();
+    bool rowShows(const std::string& text) const;
+
+    platform::Platform& platform_;
+    const Settings& settings_;
+    SchedulerWords& words_;
+    TaskList& tasks_;
+    TextScreen& screen_;
+    platform::FileIdentity identity_;  // of the file last read, or none
+    uint32_t lastSecond_ = 0xFFFFFFFF; // of the day, when the file was looked at
+    bool restartPending_ = false;      // the list was replaced, not yet shown
+    ListStart start_;
+    std::string wanted_;         // the message the status line should show
+    std::string displayed_;      // what it shows of ours now
+    std::vector<uint8_t> under_; // the cells the message covers: character, attribute
+};
+
+} // namespace qv

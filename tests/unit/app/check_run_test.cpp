@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/core.h"
+#include "app/main_sequence.h"
+#include "fake/fake_platform.h"
+#include "fake/temp_directory.h"
+
+namespace {
+
+using namespace std::string_literals;
+using qv::fake::FakePlatform;
+using qv::fake::ProcessEnded;
+
+// The check run as the program makes it: options first, no terminal.
+class CheckRun : public ::testing::Test {
+  protected:
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+
+    uint16_t run(const std::string& commandLine) {
+        platform.terminal = false;
+        platform.arguments = commandLine;
+        qv::Core core(platform);
+        try {
+            qv::runMainSequence(core);
+        } catch (const ProcessEnded& ended) {
+            return ended.status;
+        }
+    }
+
+    qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-check-"};
+    FakePlatform platform;
+};
+
+TEST_F(CheckRun, GoodScriptListsTheTasksInOrderWithTheirMarks) {
+    write("QVTAKT.TKT", "; evening\r\n"
+                        "18:00,b.sh\r\n"
+                        "7:30,backup.sh\r\n"
+                        "7:30,archive.sh ; same minute\r\n"
+                        "7:30:45,zz.sh\r\n"
+                        "23:00,Logoff\r\n"
+                        "23:00:30,LOGOFF\r\n");
+    EXPECT_EQ(run("LRUN.LOG /check"), 0);
+    EXPECT_EQ(platform.errorStream, "");
+    EXPECT_EQ(platform.outputStream,
+              "07:30:00 archive.sh\n"
+              "07:30:00 backup.sh  (same minute as the line above: runs only by Enter)\n"
+              "07:30:45 zz.sh  (same minute as the line above: runs only by Enter)\n"
+              "18:00:00 b.sh\n"
+              "23:00:00 Logoff  (ends the scheduler)\n"
+              "23:00:30 LOGOFF  (same minute as the line above: runs only by Enter)"
+              "  (ends the scheduler)\n");
+    EXPECT_TRUE(platform.commands.empty()) << "nothing runs, not even the clearing";
+    EXPECT_FALSE(platform.opened);
+    EXPECT_FALSE(std::filesystem::exists("RUN.LOG")) << "no log book";
+}
+
+TEST_F(CheckRun, FaultyScriptReportsEveryFaultyLineAndStillListsTheGoodOnes) {
+    write("NIGHT.TKT", "; line 1\n"
+                       "12:00 ,DIR\n"
+                       "9:00,good.sh\n"
+                       "12:00\n"
+                       "\n"
+                       "8:00," +
+                           std::string(36, 'C') +
+                           "\n"
+                           "8:00,x\0y\n"s
+                           "99,z\n"
+                           "7:00,early.sh\n");
+    EXPECT_EQ(run("CHECK FNIGHT"), 1); // the script named after the word
+    EXPECT_EQ(platform.errorStream, "wrong time format in line 2\n"
+                                    "no command specified for time in line 4\n"
+                                    "Line 6 to long. Use batch file, please ...\n"
+                                    "Line 7 holds a zero byte.\n"
+                                    "wrong time format in line 8\n");
+    EXPECT_EQ(platform.outputStream, "07:00:00 early.sh\n09:00:00 good.sh\n");
+}
+
+TEST_F(CheckRun, WholeFileFaultsHaveNoLineAndEndWithStatusOne) {
+    EXPECT_EQ(run("CHECK"), 1);
+    EXPECT_EQ(platform.errorStream, "Can't open QVTAKT.TKT.\n");
+    EXPECT_EQ(platform.outputStream, "");
+
+    platform.errorStream.clear();
+    write("QVTAKT.TKT", "; only a comment\n25:00,x\n");
+    EXPECT_EQ(run("CHECK"), 1);
+    EXPECT_EQ(platform.errorStream, "wrong time format in line 2\nno task's defined.\n");
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "scheduler_fixture.h"
+
+#include <functional>
+
+#include "fake/temp_directory.h"
+#include "scheduler/scheduler_loop.h"
+#include "script/script_reader.h"
+
+namespace qv::test {
+namespace {
+
+using namespace qv::keys;
+
+constexpr int kBarAttribute = 0x70;
+
+// The scheduler over a script file in the working directory, read at the
+// start as the main sequence reads it, with steps done when the clock
+// reaches their second while the list waits.
+class ScriptWatcherTest : public SchedulerFixture {
+  protected:
+    struct Step {
+        int second; // of the day
+        std::function<void()> action;
+    };
+
+    static int at(int h, int m, int s) { return (h * 60 + m) * 60 + s; }
+
+    void writeScript(const std::string& bytes) {
+        std::ofstream(workingDirectory_.path() / "QVTAKT.TKT", std::ios::binary | std::ios::trunc)
+            << bytes;
+    }
+
+    void start(const std::string& script) {
+        writeScript(script);
+        readScript(fake, core.settings, core.screen, core.exit, core.tasks,
+                   &core.watcher.readIdentity());
+        startScreen();
+    }
+
+    // Runs the loop; every wait moves the clock by stepMs.
+    void run(std::vector<Step> steps, uint32_t stepMs = 100) {
+        fake.onIdle = [this, steps, stepMs, next = std::size_t{0}](fake::FakePlatform& p) mutable {
+            p.advance(stepMs);
+            while (next < steps.size() &&
+                   static_cast<int>(p.millisecondsOfDay() / 1000) >= steps[next].second) {
+                steps[next++].action();
+            }
+            if (p.idles > 50000) {
+                p.pressKey(kEsc); // a fault must not hang the test
+            }
+        };
+        runScheduler(fake, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
+                     &core.watcher);
+    }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> all;
+        for (uint16_t i = 1; i <= core.tasks.count(); ++i) {
+            all.push_back(core.tasks.entryAt(i));
+        }
+        return all;
+    }
+    std::string listRow(int row, int count = 20) const { return fake.rowText(row, 3, count); }
+    int barRow() const {
+        for (int row = 4; row <= 17; ++row) {
+            if (fake.screen.attrAt(row, 3) == kBarAttribute) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    std::string statusLine() const { return fake.rowText(19, 3, 41); }
+    static std::string padded(const std::string& text) {
+        return text + std::string(41 - text.size(), ' ');
+    }
+
+    fake::TemporaryWorkingDirectory workingDirectory_{"qv-watch-"};
+};
+
+TEST_F(ScriptWatcherTest, GoodChangeReplacesTheListKeepsTheBarAndTheServedMinute) {
+    fake.setTime(12, 30, 10);
+    start("12:31,echo old\n13:00,echo other\n");
+    std::vector<std::string> seen;
+    int barAfter = 0;
+    run({{at(12, 30, 11), [&] { fake.pressKey(kDown); }},
+         {at(12, 30, 20),
+          [&] {
+              // The minute of the start is served already; 12:32 is new.
+              writeScript("12:30,echo served\n12:31,echo old\n12:32,echo new\n13:00,echo other\n");
+          }},
+         {at(12, 30, 22),
+          [&] {
+              seen = {listRow(4), listRow(5), listRow(6), listRow(7)};
+              barAfter = barRow();
+          }},
+         {at(12, 32, 30), [&] { fake.pressKey(kEsc); }}});
+    EXPECT_EQ(seen, (std::vector<std::string>{"12:30:00 echo served", "12:31:00 echo old   ",
+                                              "12:32:00 echo new   ", "13:00:00 echo other "}))
+        << "drawn within two seconds";
+    EXPECT_EQ(barAfter, 7) << "the bar stays on echo other";
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo old", "echo new"}));
+    const std::vector<std::string> log = logLines();
+    ASSERT_EQ(log.size(), 7u) << "no other kind of line";
+    EXPECT_EQ(log[3], "12:32:00 Programmstart von <echo new>");
+}
+
+TEST_F(ScriptWatcherTest, LooksAtTheFileOnceASecondAndReadsOnlyAChange) {
+    fake.setTime(12, 30, 10);
+    start("13:00,echo a\n");
+    const int looksBefore = fake.identityLooks;
+    run({{at(12, 30, 20), [&] { fake.pressKey(kEsc); }}}, 20); // 50 polls a second
+    EXPECT_LE(fake.identityLooks - looksBefore, 11);
+    EXPECT_GE(fake.identityLooks - looksBefore, 9);
+}
+
+TEST_F(ScriptWatcherTest, KeyOfThePollThatWouldReplaceTheListIsNotLost) {
+    fake.setTime(12, 30, 10);
+    start("13:00,echo a\n13:10,echo b\n13:20,echo c\n");
+    int barAfter = 0;
+    std::string firstRow;
+    run({{at(12, 30, 20),
+          [&] {
+              writeScript("12:50,echo z\n13:00,echo a\n13:10,echo b\n13:20,echo c\n");
+              fake.advance(1000); // the first poll of the next second reads the key
+              fake.pressKey(kDown);
+          }},
+         {at(12, 30, 24),
+          [&] {
+              barAfter = barRow();
+              firstRow = listRow(4);
+          }},
+         {at(12, 30, 25), [&] { fake.pressKey(kEsc); }}});
+    EXPECT_EQ(firstRow, "12:50:00 echo z     ");
+    EXPECT_EQ(barAfter, 6) << "Down moved the bar to echo b before the list was replaced";
+}
+
+TEST_F(ScriptWatcherTest, FaultyChangeKeepsTheListAndTellsWhyUntilTheNextRun) {
+    fake.setTime(12, 30, 10);
+    start("13:00,echo a\n13:10,echo b\n");
+    std::string told;
+    std::string mended;
+    std::string afterRun;
+    std::vector<std::string> listWhileFaulty;
+    run({{at(12, 30, 11), [&] { fake.pressKey(kEnter); }}, // a run's status text first
+         {at(12, 30, 12), [&] { writeScript("; broken\n13:00,echo a\n13:30\n"); }},
+         {at(12, 30, 14),
+          [&] {
+              told = statusLine();
+              listWhileFaulty = entries();
+          }},
+         {at(12, 30, 15), [&] { writeScript("13:00,echo a\n13:20,echo c\n"); }},
+         {at(12, 30, 17), [&] { mended = statusLine(); }},
+         {at(12, 30, 18), [&] { writeScript("13:00,echo a\n13:20\n"); }},
+         {at(12, 30, 20), [&] { fake.pressKey(kEnter); }},
+         {at(12, 30, 21), [&] { afterRun = statusLine(); }},
+         {at(12, 30, 22), [&] { fake.pressKey(kEsc); }}});
+    EXPECT_EQ(told, padded("no command specified for time in line 3"));
+    EXPECT_EQ(listWhileFaulty, (std::vector<std::string>{"13:00:00 echo a", "13:10:00 echo b"}));
+    EXPECT_EQ(mended, padded("    0 echo a")) << "the status line as it was before the message";
+    EXPECT_EQ(afterRun, padded("    0 echo a")) << "a run ends the message, leaving nothing of it";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"13:00:00 echo a", "13:20:00 echo c"}));
+}
+
+TEST_F(ScriptWatcherTest, RemovedScriptIsToldAndReadAgainWhenItComesBack) {
+    fake.setTime(12, 30, 10);
+    start("13:00,echo a\n");
+    std::string gone;
+    std::string gone2;
+    std::string back;
+    std::string backRow;
+    run({{at(12, 30, 12),
+          [&] { std::filesystem::remove(workingDirectory_.path() / "QVTAKT.TKT"); }},
+         {at(12, 30, 14), [&] { gone = statusLine(); }},
+         {at(12, 30, 16), [&] { gone2 = statusLine(); }},
+         {at(12, 30, 17), [&] { writeScript("13:00,echo a\n"); }}, // as before
+         {at(12, 30, 19),
+          [&] {
+              back = statusLine();
+              backRow = listRow(4);
+          }},
+         {at(12, 30, 20), [&] { fake.pressKey(kEsc); }}});
+    EXPECT_EQ(gone, padded("Can't open QVTAKT.TKT."));
+    EXPECT_EQ(gone2, gone);
+    EXPECT_EQ(back, padded("")) << "a good reading takes the message away";
+    EXPECT_EQ(backRow, "13:00:00 echo a     ");
+    EXPECT_EQ(entries(), std::vector<std::string>{"13:00:00 echo a"});
+}
+
+TEST_F(ScriptWatcherTest, WhileTheScreenIsBlankTheNewListServesTheClockAndShowsLater) {
+    core.settings.saverSeconds = 3;
+    fake.setTime(12, 30, 10);
+    start("13:00,echo a\n");
+    bool blankAfterChange = false;
+    std::vector<std::string> tasksWhileBlank;
+    std::string firstRowAfterWake;
+    std::string statusAfterWake;
+    run({{at(12, 30, 20),
+          [&] {
+              ASSERT_EQ(core.words.saverActive, 1);
+              writeScript("12:31,echo due\n13:00,echo a\n");
+          }},
+         {at(12, 30, 23),
+          [&] {
+              blankAfterChange = true;
+              for (int row = 0; row < 25; ++row) {
+                  blankAfterChange &= fake.rowText(row) == std::string(80, ' ');
+              }
+              tasksWhileBlank = entries();
+          }},
+         {at(12, 31, 2), [&] {
+              firstRowAfterWake = listRow(4);
+              statusAfterWake = statusLine();
+              fake.pressKey(kEsc);
+          }}});
+    EXPECT_TRUE(blankAfterChange) << "nothing drawn on the blank screen";
+    EXPECT_EQ(tasksWhileBlank, (std::vector<std::string>{"12:31:00 echo due", "13:00:00 echo a"}));
+    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo due"});
+    EXPECT_EQ(firstRowAfterWake, "12:31:00 echo due   ");
+    EXPECT_EQ(statusAfterWake, padded("    0 echo due"));
+}
+
+} // namespace
+} // namespace qv::test
