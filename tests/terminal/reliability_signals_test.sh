@@ -185,12 +185,12 @@ tt_expect 'after stop and continue: exit status' "$TT_STATUS" 0
 expect_terminal_back 'after stop and continue'
 tt_stop
 
-# --- A real hang-up: the terminal goes away -----------------------------------------
-# The pane's shell dies with its terminal; a small parent that survives the
-# hang-up records how the program ended.
-rm -f "$TT_DIR/QV.LOG"
-tt_start_cmd -- perl -e '
-    $SIG{HUP} = sub {};
+# The program under a small parent that survives the hang-up (its SIGHUP
+# handled, $1 "sub {}") or passes it on ignored ($1 "\"IGNORE\""), and
+# records how the program ended in hangup-status.
+start_under_parent() {
+    tt_start_cmd -- perl -e '
+    $SIG{HUP} = '"$1"';
     my $pid = fork // die;
     if (!$pid) { exec @ARGV or exit 127 }
     my $r;
@@ -199,8 +199,15 @@ tt_start_cmd -- perl -e '
     print $f ($? & 127 ? "signal " . ($? & 127) : "exit " . ($? >> 8)), "\n";
     close $f;
     rename "hangup-status.tmp", "hangup-status";' \
-    env LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-03-14 10:00:00" \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$TT_BIN" LQV.LOG
+        env LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-03-14 10:00:00" \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$TT_BIN" LQV.LOG
+}
+
+# --- A real hang-up: the terminal goes away -----------------------------------------
+# The pane's shell dies with its terminal; a small parent that survives the
+# hang-up records how the program ended.
+rm -f "$TT_DIR/QV.LOG"
+start_under_parent 'sub {}'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'hang-up: no screen'
 tt_stop # the server goes, and with it the terminal
 hung_up() { [ -s "$TT_DIR/hangup-status" ]; }
@@ -215,18 +222,7 @@ tt_expect 'hang-up: empty line last' "${log[2]-missing}" ''
 # No signal comes; standard input hangs up. The program must end in order, not
 # spin on a poll that answers at once.
 rm -f "$TT_DIR/QV.LOG" "$TT_DIR/hangup-status"
-tt_start_cmd -- perl -e '
-    $SIG{HUP} = "IGNORE";
-    my $pid = fork // die;
-    if (!$pid) { exec @ARGV or exit 127 }
-    my $r;
-    do { $r = waitpid($pid, 0) } until $r == $pid;
-    open my $f, ">", "hangup-status.tmp" or die;
-    print $f ($? & 127 ? "signal " . ($? & 127) : "exit " . ($? >> 8)), "\n";
-    close $f;
-    rename "hangup-status.tmp", "hangup-status";' \
-    env LD_PRELOAD="$FAKETIME_LIB" FAKETIME="@2026-03-14 10:00:00" \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 "$TT_BIN" LQV.LOG
+start_under_parent '"IGNORE"'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'ignored hang-up: no screen'
 perl_pid=$(rl_program_pid) || tt_fail_now 'ignored hang-up: no parent'
 pid=$(ps -o pid= --ppid "$perl_pid" | tr -d ' ')

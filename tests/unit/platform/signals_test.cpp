@@ -18,6 +18,46 @@ namespace {
 
 namespace signals = qv::posix::signals;
 
+// A pseudo-terminal put in place of one of our standard streams; closing its
+// master end is a terminal that goes away.
+class StandInTerminal {
+  public:
+    explicit StandInTerminal(int stream) : stream_(stream) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+            return;
+        }
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+        saved_ = ::dup(stream_);
+        if (slave_ >= 0 && saved_ >= 0) {
+            ::dup2(slave_, stream_);
+        }
+    }
+    ~StandInTerminal() {
+        closeMaster();
+        if (saved_ >= 0) {
+            ::dup2(saved_, stream_);
+            ::close(saved_);
+        }
+        if (slave_ >= 0) {
+            ::close(slave_);
+        }
+    }
+    bool ready() const { return master_ >= 0 && slave_ >= 0 && saved_ >= 0; }
+    void closeMaster() {
+        if (master_ >= 0) {
+            ::close(master_);
+            master_ = -1;
+        }
+    }
+
+  private:
+    int stream_;
+    int master_ = -1;
+    int slave_ = -1;
+    int saved_ = -1;
+};
+
 // Real signals to this process, with the scheduler's handlers installed.
 class Signals : public ::testing::Test {
   protected:
@@ -94,27 +134,20 @@ TEST_F(Signals, OtherEndingSignalsStillEndTheProcess) {
 // A terminal gone without a SIGHUP answers the wait at once: that is a
 // hang-up, not a key to wait for again.
 TEST_F(Signals, AHungUpInputIsAHangUp) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    const int savedInput = ::dup(0);
-    ASSERT_GE(savedInput, 0);
-    ::dup2(slave, 0);
-
-    keyboard.waitForInput(20);
-    const bool endedWhileOpen = signals::endRequested();
-    ::close(master);
-    const auto before = std::chrono::steady_clock::now();
-    keyboard.waitForInput(5000);
-    const auto waited = std::chrono::steady_clock::now() - before;
-    const bool endedAfterClose = signals::endRequested();
-
-    ::dup2(savedInput, 0);
-    ::close(savedInput);
-    ::close(slave);
+    bool endedWhileOpen = true;
+    bool endedAfterClose = false;
+    std::chrono::steady_clock::duration waited{};
+    {
+        StandInTerminal input(0);
+        ASSERT_TRUE(input.ready());
+        keyboard.waitForInput(20);
+        endedWhileOpen = signals::endRequested();
+        input.closeMaster();
+        const auto before = std::chrono::steady_clock::now();
+        keyboard.waitForInput(5000);
+        waited = std::chrono::steady_clock::now() - before;
+        endedAfterClose = signals::endRequested();
+    }
     EXPECT_FALSE(endedWhileOpen);
     EXPECT_TRUE(endedAfterClose);
     EXPECT_LT(waited, std::chrono::seconds(4)) << "the hang-up did not end the wait";
@@ -126,26 +159,18 @@ TEST_F(Signals, AHungUpInputIsAHangUp) {
 // A hang-up sent by hand to a terminal that still works is no lost terminal;
 // one whose other end has gone is.
 TEST_F(Signals, OnlyAHungUpTerminalIsLost) {
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(::grantpt(master), 0);
-    ASSERT_EQ(::unlockpt(master), 0);
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    const int savedOutput = ::dup(1);
-    ASSERT_GE(savedOutput, 0);
-    ::dup2(slave, 1);
-
-    ASSERT_EQ(::raise(SIGHUP), 0);
-    const bool lostWhileOpen = signals::terminalLost();
-    signals::clearForTest();
-    ::close(master); // the terminal's other end goes: a hang-up
-    ASSERT_EQ(::raise(SIGHUP), 0);
-    const bool lostAfterClose = signals::terminalLost();
-
-    ::dup2(savedOutput, 1);
-    ::close(savedOutput);
-    ::close(slave);
+    bool lostWhileOpen = true;
+    bool lostAfterClose = false;
+    {
+        StandInTerminal output(1);
+        ASSERT_TRUE(output.ready());
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        lostWhileOpen = signals::terminalLost();
+        signals::clearForTest();
+        output.closeMaster(); // the terminal's other end goes: a hang-up
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        lostAfterClose = signals::terminalLost();
+    }
     EXPECT_FALSE(lostWhileOpen);
     EXPECT_TRUE(lostAfterClose);
 }
