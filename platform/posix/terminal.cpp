@@ -194,6 +194,10 @@ void Terminal::open() {
 
     depth_ = ColourDepth::None;
     if (!mono && has_colors() && start_color() == OK) {
+        // The cells around the screen in the terminal's own colours; every
+        // cell of the screen has a pair of its own. It also makes the reset
+        // that ends each refresh ten bytes shorter.
+        use_default_colors();
         if (COLORS >= 16 && COLOR_PAIRS > pairsNeeded(ColourDepth::Sixteen)) {
             depth_ = ColourDepth::Sixteen;
         } else if (COLORS >= 8 && COLOR_PAIRS >= pairsNeeded(ColourDepth::Eight)) {
