@@ -212,6 +212,8 @@ void Terminal::open() {
         }
     }
 
+    batchScreenOutput();
+
     open_ = true;
     entered_ = true;
     repaint_ = true;
@@ -226,6 +228,16 @@ void Terminal::open() {
         }
     }
     activeTerminal = this;
+}
+
+void Terminal::batchScreenOutput() {
+    // Until its screen has once been left and re-entered, ncurses writes its
+    // output at every cursor movement: four or five writes for the clock's
+    // second, each a wake-up of the terminal. Leaving and re-entering before
+    // anything is drawn makes a refresh one write.
+    def_prog_mode();
+    endwin();
+    doupdate();
 }
 
 void Terminal::restoreFileFlags() {

@@ -43,6 +43,7 @@ class Terminal {
 
   private:
     void enter();
+    void batchScreenOutput();
     // Acts on a stop or a continue that came since the last presentation.
     void serviceSignals();
     // Puts back the file status flags found at the start: a command may
