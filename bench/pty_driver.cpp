@@ -11,10 +11,15 @@
 //       the arrival of MARKER_B (after KEY_B) or MARKER_A (after KEY_A).
 //       Prints one line per key and then the median and the worst.
 //
-//   qv_pty_driver boundary COMMAND
-//       The baseline of a task's start: sleeps to the next minute of the
-//       system clock (polls with timeouts from the time of day, as the
-//       scheduler does), then runs /bin/sh -c COMMAND and waits for it.
+//   qv_pty_driver floor FIRST COUNT COMMAND
+//       The floor of a task's start: for COUNT minute boundaries FIRST,
+//       FIRST + 60, ... (seconds since the epoch) sleeps to the boundary with
+//       clock_nanosleep on the system clock, to the instant, then runs
+//       /bin/sh -c COMMAND and waits for it.
+//   qv_pty_driver poll FIRST COUNT COMMAND
+//       The same, waiting as a plain scheduler loop waits: poll with a
+//       timeout in milliseconds to the next second of the time of day, until
+//       the boundary has come.
 //
 // Keys and markers take \e, \r and \xNN escapes. The terminal is 80 x 25;
 // TERM and the locale come from the environment.
@@ -24,9 +29,11 @@
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -184,7 +191,7 @@ int usage() {
     std::fprintf(stderr, "usage: qv_pty_driver start MARKER -- PROGRAM [ARGS...]\n"
                          "       qv_pty_driver keys N KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM "
                          "[ARGS...]\n"
-                         "       qv_pty_driver boundary COMMAND\n");
+                         "       qv_pty_driver floor|poll FIRST COUNT COMMAND\n");
     return 2;
 }
 
@@ -249,26 +256,42 @@ double secondsNow() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6;
 }
 
-int runBoundary(const char* command) {
-    const double boundary = (static_cast<long long>(secondsNow()) / 60 + 1) * 60.0;
-    for (double left = boundary - secondsNow(); left > 0; left = boundary - secondsNow()) {
-        poll(nullptr, 0, std::max(1, static_cast<int>(left * 1000.0)));
+void sleepToFloor(long long boundary) {
+    const timespec at{static_cast<time_t>(boundary), 0};
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
-        _exit(127);
+}
+
+void pollTo(long long boundary) {
+    for (double now = secondsNow(); now < static_cast<double>(boundary); now = secondsNow()) {
+        const auto ms = static_cast<long long>(now * 1000.0);
+        poll(nullptr, 0, static_cast<int>(1000 - ms % 1000));
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+int runAtBoundaries(void (*wait)(long long), long long first, int count, const char* command) {
+    for (int i = 0; i < count; ++i) {
+        wait(first + 60LL * i);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "boundary") == 0) {
-        return runBoundary(argv[2]);
+    if (argc == 5 && (std::strcmp(argv[1], "floor") == 0 || std::strcmp(argv[1], "poll") == 0)) {
+        return runAtBoundaries(std::strcmp(argv[1], "floor") == 0 ? sleepToFloor : pollTo,
+                               std::atoll(argv[2]), std::atoi(argv[3]), argv[4]);
     }
     int dashes = 0;
     while (dashes < argc && std::strcmp(argv[dashes], "--") != 0) {

@@ -4,33 +4,49 @@
 #   bash bench/run.sh [BUILD_DIRECTORY]
 #
 # builds a Release tree (default build-bench) with the benchmarks and runs:
-#   1. idle cost: processor time and wake-ups of a scheduler that waits
-#      IDLE_SECONDS (60) on a 20-task script, in tmux, from /proc;
-#   2. task start: minute boundary to the command's first instruction, over
-#      START_SAMPLES (8) boundaries under faketime, beside a baseline that
-#      only sleeps to the boundary and starts sh -c the same way;
+#   1. idle cost: processor time, wake-ups, write calls and bytes to the
+#      terminal of a scheduler that waits IDLE_SECONDS (120) on a 20-task
+#      script, in tmux, from /proc;
+#   2. task start: minute boundary to the command's first instruction on the
+#      real clock, START_SAMPLES (8) each, beside the floor (clock_nanosleep
+#      to the boundary, then sh -c) and a plain loop of one-second polls;
 #   3. key answer: a key written to the pty until the bar's new row arrives,
 #      KEY_COUNT (200) keys;
 #   4. scale: start-up to the drawn screen and peak memory for 10, 1,000 and
 #      65,535 task lines, and the micro-benchmarks of one idle poll.
-# Each figure is printed with its target; see bench/README.md. Nothing here is
+# With PEERS=1 (the default where they are installed and this runs as root;
+# PEERS=0 leaves them out) atd and cron run beside it in 1 and 2, in the
+# foreground, started and stopped by their process ids. Each figure is printed
+# with its target and a summary follows; see bench/README.md. Nothing here is
 # a test: the figures depend on the machine and its load.
 
 set -u
-export LC_ALL=C
+# The locale the program meets on a terminal; LC_ALL would override LANG.
+unset LC_ALL LC_CTYPE LC_NUMERIC LC_COLLATE LC_MESSAGES
+export LANG=C.UTF-8
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build-bench}
-IDLE_SECONDS=${IDLE_SECONDS:-60}
+IDLE_SECONDS=${IDLE_SECONDS:-120}
 START_SAMPLES=${START_SAMPLES:-8}
 KEY_COUNT=${KEY_COUNT:-200}
 
-for tool in cmake tmux faketime awk; do
+for tool in cmake tmux awk; do
     command -v "$tool" >/dev/null || {
         echo "bench/run.sh needs $tool" >&2
         exit 1
     }
 done
+
+# Peers only where both can run as the system runs them, and none runs yet
+# (each keeps a lock of its own).
+peer_available() { # NAME
+    [ "$(id -u)" = 0 ] && command -v "$1" >/dev/null && ! pidof "$1" >/dev/null 2>&1
+}
+if [ -z "${PEERS:-}" ]; then
+    PEERS=0
+    peer_available atd && command -v at >/dev/null && peer_available cron && PEERS=1
+fi
 
 echo "== building $BUILD (Release)"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQVTAKT_BENCH=ON >/dev/null &&
@@ -44,59 +60,94 @@ MICRO=$BUILD/bench/qv_micro_bench
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qvtakt-bench.XXXXXX") || exit 1
 SOCKET=$WORK/.tmux.sock
+CRON_FILE=/etc/cron.d/qvtakt-bench
+STARTED=() # process ids of what this script started and must stop
+AT_JOBS=()
+stop_started() {
+    local pid
+    for pid in "${STARTED[@]}"; do
+        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
+    STARTED=()
+}
 cleanup() {
     tmux -S "$SOCKET" kill-server >/dev/null 2>&1
+    stop_started
+    [ ${#AT_JOBS[@]} -gt 0 ] && atrm "${AT_JOBS[@]}" 2>/dev/null
+    [ -f "$CRON_FILE" ] && grep -q "$WORK" "$CRON_FILE" && rm -f "$CRON_FILE"
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 MISSED=0
-verdict() { # DESCRIPTION OK(0/1)
-    if [ "$2" -eq 1 ]; then
-        echo "   target met: $1"
+SUMMARY=()
+# target NAME FIGURE GOAL OK(0/1): one line now, and one in the summary.
+target() {
+    local line
+    line=$(printf '%-34s %-26s %s' "$1" "$2" "$3")
+    if [ "$4" -eq 1 ]; then
+        line="met     $line"
     else
-        echo "   TARGET MISSED: $1"
+        line="MISSED  $line"
         MISSED=$((MISSED + 1))
     fi
+    echo "   $line"
+    SUMMARY+=("$line")
 }
 # awk as a calculator: calc 'EXPRESSION'
 calc() { awk "BEGIN { print $1 }"; }
 is_true() { [ "$(awk "BEGIN { print ($1) ? 1 : 0 }")" = 1 ] && echo 1 || echo 0; }
-# Median and maximum of numbers on stdin: "MEDIAN MAX".
-median_max() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[NR] }'; }
+# Median and maximum of numbers on stdin: "MEDIAN MAX COUNT" (a huge
+# figure for none).
+median_max() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)], v[NR], NR; else print 1e9, 1e9, 0 }'
+}
 now_s() { date +%s.%N; }
 
 echo "== machine"
 echo "   processors: $(nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-echo "   kernel: $(uname -sr), load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "   kernel: $(uname -sr), load: $(cut -d' ' -f1-3 /proc/loadavg), peers: $([ "$PEERS" = 1 ] && echo 'atd and cron' || echo none)"
 
-# A session of our own server running COMMAND in DIRECTORY (exec'd, so that
-# the pane's process is the program itself).
+# Sessions of our own server, each running COMMAND in DIRECTORY (exec'd, so
+# that the pane's process is the program itself).
 tmux_() { tmux -S "$SOCKET" "$@"; }
-session_start() { # DIRECTORY COMMAND...
-    local dir=$1
-    shift
-    tmux_ -f /dev/null new-session -d -s bench -x 80 -y 25 \
-        "cd $(printf %q "$dir") && exec env TERM=tmux-256color LANG=C.UTF-8 $(printf '%q ' "$@")" \; \
-        set-option -g remain-on-exit on \; set-option -g exit-empty off \; \
-        set-option -g status off >/dev/null
+session_start() { # NAME DIRECTORY COMMAND...
+    local name=$1 dir=$2
+    shift 2
+    local command
+    command="cd $(printf %q "$dir") && exec env TERM=tmux-256color LANG=C.UTF-8 $(printf '%q ' "$@")"
+    if tmux_ has-session 2>/dev/null; then
+        tmux_ new-session -d -s "$name" -x 80 -y 25 "$command" >/dev/null
+    else
+        tmux_ -f /dev/null new-session -d -s "$name" -x 80 -y 25 "$command" \; \
+            set-option -g remain-on-exit on \; set-option -g exit-empty off \; \
+            set-option -g status off >/dev/null
+    fi
 }
-session_wait_text() { # TEXT SECONDS
-    local end=$((SECONDS + $2))
-    until tmux_ capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1"; do
+session_pid() { tmux_ display-message -p -t "$1" '#{pane_pid}'; }
+session_wait_text() { # NAME TEXT SECONDS
+    local end=$((SECONDS + $3))
+    until tmux_ capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2"; do
         [ "$SECONDS" -ge "$end" ] && return 1
         sleep 0.05
     done
 }
-session_end() {
-    tmux_ send-keys -t bench Escape >/dev/null 2>&1
+session_end() { # NAME
+    tmux_ send-keys -t "$1" Escape >/dev/null 2>&1
     local end=$((SECONDS + 5))
-    while [ "$(tmux_ display-message -p -t bench '#{pane_dead}' 2>/dev/null)" != 1 ]; do
+    while [ "$(tmux_ display-message -p -t "$1" '#{pane_dead}' 2>/dev/null)" != 1 ]; do
         [ "$SECONDS" -ge "$end" ] && break
         sleep 0.05
     done
-    tmux_ kill-server >/dev/null 2>&1
+    tmux_ kill-session -t "$1" >/dev/null 2>&1
+}
+
+# A daemon in the foreground, as a process of ours: PEER_PID.
+start_peer() { # COMMAND...
+    "$@" </dev/null >/dev/null 2>&1 &
+    PEER_PID=$!
+    STARTED+=("$PEER_PID")
 }
 
 # A script of COUNT task lines spread over the day: every line its own
@@ -111,6 +162,29 @@ write_script() { # FILE COUNT
 }
 
 # --- 1. Idle cost -------------------------------------------------------------
+# The figures of one process over the window, from /proc: processor
+# nanoseconds, voluntary and involuntary switches, write calls, bytes written
+# and utime + stime in clock ticks.
+proc_sample() { # PID
+    local pid=$1
+    echo "$(cut -d' ' -f1 "/proc/$pid/schedstat")" \
+        "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status")" \
+        "$(awk '/^nonvoluntary_ctxt_switches/ { print $2 }' "/proc/$pid/status")" \
+        "$(awk '/^syscw/ { print $2 }' "/proc/$pid/io")" \
+        "$(awk '/^wchar/ { print $2 }' "/proc/$pid/io")" \
+        "$(awk '{ print $14 + $15 }' "/proc/$pid/stat")"
+}
+# Rates between two samples over WALL seconds: "CPU% VOL/s INVOL/s WRITES/s
+# BYTES/s TICKS%".
+proc_rates() { # WALL "SAMPLE0" "SAMPLE1"
+    awk -v wall="$1" -v a="$2" -v b="$3" -v hz="$(getconf CLK_TCK)" 'BEGIN {
+        split(a, x, " "); split(b, y, " ")
+        printf "%.4f %.3f %.3f %.3f %.1f %.3f\n", (y[1] - x[1]) / 1e9 / wall * 100,
+            (y[2] - x[2]) / wall, (y[3] - x[3]) / wall, (y[4] - x[4]) / wall,
+            (y[5] - x[5]) / wall, (y[6] - x[6]) / hz / wall * 100
+    }'
+}
+
 echo "== 1. idle cost: a scheduler waiting ${IDLE_SECONDS} s on 20 tasks (tmux, real clock)"
 dir=$WORK/idle
 mkdir -p "$dir"
@@ -119,91 +193,165 @@ base=$(($(date +%s) + 7200))
 for i in $(seq 0 19); do
     echo "$(date -d "@$((base + i * 600))" +%H:%M),echo task $i"
 done >"$dir/QVTAKT.TKT"
-session_start "$dir" "$BIN"
-if session_wait_text 'Ende mit Esc' 10; then
-    pid=$(tmux_ display-message -p -t bench '#{pane_pid}')
-    sleep 2 # past the start-up
-    read_cpu_ns() { cut -d' ' -f1 "/proc/$pid/schedstat"; }
-    read_switches() {
-        awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { s += $2 } END { print s }' \
-            "/proc/$pid/status"
-    }
-    read_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-    t0=$(now_s) c0=$(read_cpu_ns) w0=$(read_switches) k0=$(read_ticks)
+session_start idle "$dir" "$BIN"
+if session_wait_text idle 'Ende mit Esc' 10; then
+    declare -A watched=([qvtakt]=$(session_pid idle))
+    if [ "$PEERS" = 1 ]; then
+        start_peer atd -f
+        watched[atd]=$PEER_PID
+        start_peer cron -f
+        watched[cron]=$PEER_PID
+    fi
+    sleep 2 # past the start-ups
+    declare -A before=()
+    for name in "${!watched[@]}"; do before[$name]=$(proc_sample "${watched[$name]}"); done
+    t0=$(now_s)
     sleep "$IDLE_SECONDS"
-    t1=$(now_s) c1=$(read_cpu_ns) w1=$(read_switches) k1=$(read_ticks)
-    hz=$(getconf CLK_TCK)
+    t1=$(now_s)
     wall=$(calc "$t1 - $t0")
-    cpu=$(calc "($c1 - $c0) / 1e9 / $wall * 100")
-    cpu_ticks=$(calc "($k1 - $k0) / $hz / $wall * 100")
-    wakeups=$(calc "($w1 - $w0) / $wall")
-    printf '   processor: %.4f %% of one core (schedstat; utime+stime: %.3f %%)\n' "$cpu" "$cpu_ticks"
-    printf '   wake-ups: %.2f a second (voluntary + involuntary context switches)\n' "$wakeups"
-    verdict "under 0.1 % of one core" "$(is_true "$cpu < 0.1 && $cpu_ticks < 0.1")"
-    verdict "at most 20 wake-ups a second" "$(is_true "$wakeups <= 20")"
+    for name in qvtakt atd cron; do
+        [ -n "${watched[$name]:-}" ] || continue
+        read -r cpu vol invol writes bytes cpu_ticks < <(proc_rates "$wall" "${before[$name]}" \
+            "$(proc_sample "${watched[$name]}")")
+        printf '   %-6s processor %.4f %% of one core (utime+stime %.3f %%); wake-ups %.3f a second (%.3f voluntary, %.3f involuntary); %.3f writes, %.1f bytes a second\n' \
+            "$name" "$cpu" "$cpu_ticks" "$(calc "$vol + $invol")" "$vol" "$invol" "$writes" "$bytes"
+        [ "$name" = qvtakt ] || continue
+        idle_wakeups=$(calc "$vol + $invol")
+        target "idle: processor" "$(printf '%.4f %%' "$cpu")" "under 0.1 % of one core" \
+            "$(is_true "$cpu < 0.1 && $cpu_ticks < 0.1")"
+        target "idle: wake-ups" "$(printf '%.3f a second' "$idle_wakeups")" "at most 1.1 a second" \
+            "$(is_true "$idle_wakeups <= 1.1")"
+        # The clock is presented once a second, so one write a presentation is
+        # one a second.
+        target "idle: write calls" "$(printf '%.3f a second' "$writes")" \
+            "one a presentation (1 a second)" "$(is_true "$writes <= 1.05")"
+        target "idle: bytes to the terminal" "$(printf '%.1f a second' "$bytes")" "at most 60 a second" \
+            "$(is_true "$bytes <= 60")"
+    done
+    stop_started
 else
-    verdict "the scheduler drew its screen" 0
+    target "idle: the screen was drawn" "no" "yes" 0
 fi
-session_end
+session_end idle
 
 # --- 2. Task start ------------------------------------------------------------
-echo "== 2. task start: minute boundary to the command's first instruction (faketime)"
-# Each sample gets a fresh minute boundary B of its own, about a day ahead
-# and 3 s after the program starts; faketime's offset is relative, so the
-# commands see the same clock as the scheduler (TZ=UTC: B is a multiple of 60).
-start_sample() { # KIND(scheduler|logbook|baseline) INDEX
-    local kind=$1 i=$2
-    local dir=$WORK/start-$kind-$i
+# Every kind of start gets slots of its own: a zone whose clock is a whole
+# number of seconds ahead of UTC (TZ=QVB-0:00:SS), so that the minute
+# boundaries of all of them fall in one real minute, spread over it, and all
+# run on the real clock. Each slot serves one sample a minute; a command
+# appends `date +%s.%N` to its slot's stamp file, and a sample is the stamp
+# less the last boundary of the slot's clock before it. atd keeps its jobs by
+# the minute of UTC (its slot is the one at 0 s), and one cron is all there
+# can be; they get one slot each.
+echo "== 2. task start: minute boundary to the command's first instruction (real clock)"
+kinds=(floor poll scheduler logbook)
+[ "$PEERS" = 1 ] && kinds=(atd "${kinds[@]}" cron)
+slots=()
+for kind in "${kinds[@]}"; do
+    case $kind in
+    atd | cron) slots+=("$kind") ;;
+    *) slots+=("$kind" "$kind") ;;
+    esac
+done
+per_slot=$(((START_SAMPLES + 1) / 2))
+now=$(date +%s)
+first_start=$((now + 4)) # no boundary before every slot has started
+last_boundary=0
+command='date +%s.%N >>stamp'
+for index in "${!slots[@]}"; do
+    kind=${slots[$index]}
+    offset=$((index * 60 / ${#slots[@]}))
+    tz=$(printf 'QVB-0:00:%02d' "$offset")
+    dir=$WORK/start-$index
     mkdir -p "$dir"
-    local now boundary offset
-    now=$(date +%s)
-    boundary=$(((now + 86400 + i * 3600) / 60 * 60 + 60))
-    offset=$((boundary - 3 - now))
-    # Within the 35 characters of a command: relative to the start directory.
-    local command="date +%s.%N >stamp"
-    if [ "$kind" = baseline ]; then
-        (cd "$dir" && env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "+$offset" \
-            "$DRIVER" boundary "$command")
-    else
-        echo "$(TZ=UTC date -d "@$boundary" +%H:%M),$command" >"$dir/QVTAKT.TKT"
-        local args=()
+    echo "$kind $offset" >"$dir/slot"
+    : >"$dir/stamp"
+    # The slot's first boundary: the first instant at or after first_start
+    # whose clock reads a whole minute.
+    first=$(((first_start + offset + 59) / 60 * 60 - offset))
+    count=$per_slot
+    last=$((first + (count - 1) * 60))
+    [ "$last" -gt "$last_boundary" ] && last_boundary=$last
+    echo "$first $count" >>"$dir/slot"
+    case $kind in
+    floor | poll)
+        (cd "$dir" && exec "$DRIVER" "$kind" "$first" "$count" "$command") &
+        STARTED+=($!)
+        ;;
+    scheduler | logbook)
+        for k in $(seq 0 $((count - 1))); do
+            echo "$(TZ=$tz date -d "@$((first + k * 60))" +%H:%M),$command"
+        done >"$dir/QVTAKT.TKT"
+        args=()
         [ "$kind" = logbook ] && args=(LQV.LOG)
-        session_start "$dir" env TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "+$offset" \
-            "$BIN" "${args[@]}"
-        local end=$((SECONDS + 10))
-        until [ -s "$dir/stamp" ] || [ "$SECONDS" -ge "$end" ]; do sleep 0.05; done
-        sleep 0.2
-        session_end
-    fi
-    if [ -s "$dir/stamp" ]; then
-        calc "($(cat "$dir/stamp") - $boundary) * 1000" >>"$WORK/start-$kind"
-    else
-        echo "   no start in sample $i ($kind)" >&2
-    fi
-}
-: >"$WORK/start-scheduler" >"$WORK/start-logbook" >"$WORK/start-baseline"
-for i in $(seq 1 "$START_SAMPLES"); do
-    for kind in baseline scheduler logbook; do
-        start_sample "$kind" "$i"
-    done
+        session_start "start$index" "$dir" env TZ="$tz" "$BIN" "${args[@]}"
+        ;;
+    atd)
+        start_peer atd -f
+        sleep 0.5 # its pid file, by which at wakes it
+        for k in $(seq 0 $((count - 1))); do
+            job=$(cd "$dir" && echo "$command" |
+                TZ=UTC at -t "$(TZ=UTC date -d "@$((first + k * 60))" +%Y%m%d%H%M)" 2>&1 |
+                awk '/^job/ { print $2 }')
+            [ -n "$job" ] && AT_JOBS+=("$job")
+        done
+        ;;
+    cron)
+        echo "* * * * * root cd $dir && ${command//%/\\%}" >"$CRON_FILE"
+        chmod 644 "$CRON_FILE"
+        start_peer env TZ="$tz" cron -f
+        ;;
+    esac
 done
-for kind in baseline scheduler logbook; do
-    [ -s "$WORK/start-$kind" ] || echo 1e9 >"$WORK/start-$kind" # no sample: a miss
+echo "   ${#slots[@]} slots, $per_slot samples each, until $(date -d "@$last_boundary" +%T)"
+# cron starts its commands a second or two after the minute.
+while [ "$(date +%s)" -le $((last_boundary + 4)) ]; do sleep 1; done
+for index in "${!slots[@]}"; do
+    [ "${slots[$index]}" = scheduler ] || [ "${slots[$index]}" = logbook ] && session_end "start$index"
 done
-read -r base_median base_worst < <(median_max <"$WORK/start-baseline")
-read -r sched_median sched_worst < <(median_max <"$WORK/start-scheduler")
-read -r log_median log_worst < <(median_max <"$WORK/start-logbook")
-printf '   baseline (sleep to the boundary, sh -c): median %.2f ms, worst %.2f ms\n' \
-    "$base_median" "$base_worst"
-printf '   scheduler:                               median %.2f ms, worst %.2f ms\n' \
-    "$sched_median" "$sched_worst"
-printf '   scheduler with a log book:               median %.2f ms, worst %.2f ms\n' \
-    "$log_median" "$log_worst"
-echo "   samples (ms): baseline $(tr '\n' ' ' <"$WORK/start-baseline")"
-echo "                 scheduler $(tr '\n' ' ' <"$WORK/start-scheduler")"
-echo "                 log book $(tr '\n' ' ' <"$WORK/start-logbook")"
-verdict "median within 3 x the baseline's" "$(is_true "$sched_median <= 3 * $base_median")"
-verdict "worst within 10 ms of the baseline's" "$(is_true "$sched_worst <= $base_worst + 10")"
+stop_started
+if [ ${#AT_JOBS[@]} -gt 0 ]; then
+    atrm "${AT_JOBS[@]}" 2>/dev/null
+    AT_JOBS=()
+fi
+rm -f "$CRON_FILE"
+
+for kind in "${kinds[@]}"; do
+    : >"$WORK/start-$kind"
+done
+for index in "${!slots[@]}"; do
+    dir=$WORK/start-$index
+    { read -r kind offset; read -r first _; } <"$dir/slot"
+    # Samples from the first boundary on (cron runs every minute).
+    awk -v o="$offset" -v first="$first" '{
+        b = int(($1 + o) / 60) * 60 - o
+        if (b >= first) printf "%.3f\n", ($1 - b) * 1000
+    }' "$dir/stamp" >>"$WORK/start-$kind"
+done
+declare -A median=() worst=() samples=()
+for kind in "${kinds[@]}"; do
+    read -r "median[$kind]" "worst[$kind]" "samples[$kind]" < <(median_max <"$WORK/start-$kind")
+    n=${samples[$kind]}
+    case $kind in
+    floor) label='floor (clock_nanosleep, sh -c)' ;;
+    poll) label='one-second polls, sh -c' ;;
+    scheduler) label='scheduler' ;;
+    logbook) label='scheduler with a log book' ;;
+    *) label=$kind ;;
+    esac
+    printf '   %-32s median %9.3f ms, worst %9.3f ms (%d samples): %s\n' "$label" \
+        "${median[$kind]}" "${worst[$kind]}" "$n" "$(tr '\n' ' ' <"$WORK/start-$kind")"
+done
+floor_median=${median[floor]} floor_worst=${worst[floor]}
+measured=$((samples[floor] > 0 && samples[scheduler] > 0))
+target "start: median" "$(printf '%.3f ms' "${median[scheduler]}")" \
+    "$(printf 'at most 1.5 x floor %.3f ms' "$floor_median")" \
+    "$(is_true "$measured && ${median[scheduler]} <= 1.5 * $floor_median")"
+target "start: worst" "$(printf '%.3f ms' "${worst[scheduler]}")" \
+    "$(printf 'at most floor %.3f ms + 3 ms' "$floor_worst")" \
+    "$(is_true "$measured && ${worst[scheduler]} <= $floor_worst + 3")"
+printf '   the log line on disk before the command: %+.3f ms (median with a log book less without)\n' \
+    "$(calc "${median[logbook]} - ${median[scheduler]}")"
 
 # --- 3. Key answer ------------------------------------------------------------
 echo "== 3. key answer: Down and Up by turns on a pty (TERM=xterm-256color)"
@@ -220,9 +368,10 @@ if [ -n "$summary" ]; then
     key_median=$(echo "$summary" | sed 's/.*median_ms=\([0-9.]*\).*/\1/')
     key_worst=$(echo "$summary" | sed 's/.*worst_ms=\([0-9.]*\).*/\1/')
     printf '   %s keys: median %.3f ms, worst %.3f ms\n' "$KEY_COUNT" "$key_median" "$key_worst"
-    verdict "median under 2 ms" "$(is_true "$key_median < 2")"
+    target "keys: median answer" "$(printf '%.3f ms' "$key_median")" "under 2 ms" \
+        "$(is_true "$key_median < 2")"
 else
-    verdict "the keys were answered" 0
+    target "keys: answered" "no" "yes" 0
 fi
 
 # --- 4. Scale -----------------------------------------------------------------
@@ -237,13 +386,15 @@ for n in 10 1000 65535; do
         echo "$line" | sed 's/.*startup_ms=\([0-9.]*\).*/\1/' >>"$WORK/startup-$n"
         echo "$line" | sed 's/.*vmhwm_kb=\([0-9]*\).*/\1/' >>"$WORK/memory-$n"
     done
-    read -r up_median up_worst < <(median_max <"$WORK/startup-$n")
-    read -r _ mem_max < <(median_max <"$WORK/memory-$n")
+    read -r up_median up_worst _ < <(median_max <"$WORK/startup-$n")
+    read -r _ mem_max _ < <(median_max <"$WORK/memory-$n")
     printf '   %5d lines: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' "$n" \
         "$up_median" "$up_worst" "$(calc "$mem_max / 1024")"
 done
-verdict "start-up under 100 ms at 65,535 lines" "$(is_true "$up_median < 100")"
-verdict "memory under 16 MB at 65,535 lines" "$(is_true "$mem_max < 16 * 1024")"
+target "scale: start-up at 65,535 lines" "$(printf '%.1f ms' "$up_median")" "under 100 ms" \
+    "$(is_true "$up_median < 100")"
+target "scale: memory at 65,535 lines" "$(printf '%.1f MB' "$(calc "$mem_max / 1024")")" \
+    "under 16 MB" "$(is_true "$mem_max < 16 * 1024")"
 
 echo "== 4. scale: one idle poll and its parts (Google Benchmark, fake platform)"
 "$MICRO" --benchmark_min_time=0.2 >"$WORK/micro" 2>/dev/null
@@ -257,7 +408,9 @@ poll10=$(per_poll 10)
 poll65535=$(per_poll 65535)
 printf '   idle poll: %.1f ns at 10 lines, %.1f ns at 65,535 lines (x %.2f)\n' "$poll10" \
     "$poll65535" "$(calc "$poll65535 / $poll10")"
-verdict "the poll at 65,535 lines within 2 x its cost at 10" \
-    "$(is_true "$poll65535 <= 2 * $poll10")"
+target "scale: idle poll at 65,535 lines" "$(printf '%.1f ns' "$poll65535")" \
+    "$(printf 'at most 2 x %.1f ns at 10' "$poll10")" "$(is_true "$poll65535 <= 2 * $poll10")"
 
+echo "== summary: target, figure, goal (load at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '   %s\n' "${SUMMARY[@]}"
 echo "== $MISSED target(s) missed"

@@ -24,6 +24,7 @@ constexpr uint64_t kLastTickOfDay = 1573039;
 struct LocalNow {
     tm local{};
     uint32_t msOfDay = 0;
+    uint64_t usOfDay = 0;
     uint8_t hundredths = 0;
 };
 
@@ -32,12 +33,11 @@ LocalNow localNow() {
     gettimeofday(&now, nullptr);
     LocalNow result;
     localtime_r(&now.tv_sec, &result.local);
-    const uint32_t ms = static_cast<uint32_t>(now.tv_usec / 1000);
-    result.msOfDay =
-        ((static_cast<uint32_t>(result.local.tm_hour) * 60 + result.local.tm_min) * 60 +
-         std::min(result.local.tm_sec, 59)) *
-            1000 +
-        ms;
+    const uint32_t second =
+        (static_cast<uint32_t>(result.local.tm_hour) * 60 + result.local.tm_min) * 60 +
+        std::min(result.local.tm_sec, 59);
+    result.usOfDay = uint64_t{second} * 1000000 + static_cast<uint64_t>(now.tv_usec);
+    result.msOfDay = static_cast<uint32_t>(result.usOfDay / 1000);
     result.hundredths = static_cast<uint8_t>(now.tv_usec / 10000);
     return result;
 }
@@ -62,17 +62,24 @@ uint32_t tickSecondsAtMs(uint32_t msOfDay) {
     return static_cast<uint32_t>(uint64_t{ticksAtMs(msOfDay)} * 65536 / kTicksPerPeriod);
 }
 
-int msUntilNextSecond(uint32_t msOfDay) {
-    const uint64_t toSecond = 1000 - msOfDay % 1000;
+int64_t idleWaitUs(uint64_t usOfDay) {
+    constexpr uint64_t kUsPerMinute = 60000000;
+    const uint64_t minute = (usOfDay / kUsPerMinute + 1) * kUsPerMinute;
     // The seconds the live fields derive from the tick count change up to a
-    // tick after the clock's: their first tick, and its first millisecond.
+    // tick after the clock's: at the first millisecond of their first tick.
+    // After the day's last tick second only the midnight is left.
+    const uint32_t msOfDay = static_cast<uint32_t>(usOfDay / 1000);
     const uint64_t nextSecond = uint64_t{tickSecondsAtMs(msOfDay)} + 1;
     const uint64_t firstTick = (nextSecond * kTicksPerPeriod + 65535) / 65536;
-    if (firstTick > kLastTickOfDay) {
-        return static_cast<int>(toSecond);
+    if (firstTick <= kLastTickOfDay) {
+        const uint64_t tickStartMs =
+            (firstTick * kMsPerPeriod + kTicksPerPeriod - 1) / kTicksPerPeriod;
+        if (tickStartMs * 1000 < minute) {
+            return std::max<int64_t>(1, static_cast<int64_t>(tickStartMs * 1000 - usOfDay));
+        }
     }
-    const uint64_t tickStart = (firstTick * kMsPerPeriod + kTicksPerPeriod - 1) / kTicksPerPeriod;
-    return static_cast<int>(std::max<uint64_t>(1, std::min(toSecond, tickStart - msOfDay)));
+    const auto left = static_cast<int64_t>(minute - usOfDay);
+    return left > kFinalStretchUs ? left - kFinalStretchUs : left;
 }
 
 platform::TimeOfDay Clock::timeOfDay() {
@@ -122,8 +129,8 @@ void Clock::waitMilliseconds(uint32_t milliseconds) {
 
 void Clock::idle() {
     terminal_.present(video_);
-    const uint32_t msOfDay = localNow().msOfDay;
-    if (ticksAtMs(msOfDay) != lastTick_) {
+    const LocalNow now = localNow();
+    if (ticksAtMs(now.msOfDay) != lastTick_) {
         // A tick came due while the main line worked: serve it, do not wait.
         if (runDueTick()) {
             terminal_.present(video_);
@@ -133,14 +140,14 @@ void Clock::idle() {
     if (keyboard_.ready()) {
         return;
     }
-    // Until a second changes, not the next tick: the tick routine (the live
-    // fields) counts and paints only when its second changes, and it runs
-    // then once for all the ticks that came due. Waking for every tick would
-    // cost 18 wake-ups a second for nothing.
-    int timeout = msUntilNextSecond(msOfDay);
+    // Until the live fields' second or a due task's minute, not the next
+    // tick: the tick routine counts and paints only when its second changes,
+    // and it runs then once for all the ticks that came due. One wake-up a
+    // second serves both; waking for every tick would cost 18.
+    int64_t timeout = idleWaitUs(now.usOfDay);
     const int settle = keyboard_.settleInMs();
     if (settle >= 0) {
-        timeout = std::min(timeout, settle);
+        timeout = std::min<int64_t>(timeout, int64_t{settle} * 1000);
     }
     // Woken early by a key or a signal (a resize): either way the caller
     // polls the keyboard next.

@@ -19,10 +19,14 @@ uint32_t ticksAtMs(uint32_t msOfDay);
 // Seconds since midnight as the tick count gives them (they change up to a
 // tick after the clock's).
 uint32_t tickSecondsAtMs(uint32_t msOfDay);
-// Milliseconds from msOfDay until the clock's second or the tick count's
-// second changes, whichever comes first; at least 1: how long an idle wait
-// may last.
-int msUntilNextSecond(uint32_t msOfDay);
+// How long an idle wait that starts at usOfDay (microseconds since midnight)
+// may last, at least 1 us: until the tick count's next second (the live
+// fields) or the clock's next minute (due tasks, the logoff time), whichever
+// comes first. A long wait for the minute ends kFinalStretchUs early: the
+// kernel lets a wait run late by 0.1 % of its length, so the last
+// milliseconds are a wait of their own, late by microseconds only.
+constexpr int64_t kFinalStretchUs = 3000;
+int64_t idleWaitUs(uint64_t usOfDay);
 
 class Clock {
   public:

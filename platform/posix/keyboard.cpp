@@ -201,9 +201,11 @@ int Keyboard::settleInMs() {
     return decoder_.settleInMs(monotonicMs());
 }
 
-void Keyboard::waitForInput(int timeoutMs) {
+void Keyboard::waitForInput(int64_t timeoutUs) {
     pollfd input{0, POLLIN, 0};
-    if (::poll(&input, 1, timeoutMs) <= 0) {
+    const timespec wait{static_cast<time_t>(timeoutUs / 1000000),
+                        static_cast<long>(timeoutUs % 1000000) * 1000L};
+    if (::ppoll(&input, 1, &wait, nullptr) <= 0) {
         return;
     }
     // A terminal gone without a SIGHUP (one ignored, or none sent) answers

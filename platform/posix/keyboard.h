@@ -24,9 +24,10 @@ class Keyboard {
     bool ready() const;
     // Milliseconds until a partly read character settles; -1 when none.
     int settleInMs();
-    // Waits up to the time for input or a signal. A hang-up or the end of
-    // standard input ends the scheduler as SIGHUP does.
-    void waitForInput(int timeoutMs);
+    // Waits up to the time (in microseconds: the last wait before a minute
+    // is short) for input or a signal. A hang-up or the end of standard
+    // input ends the scheduler as SIGHUP does.
+    void waitForInput(int64_t timeoutUs);
 
   private:
     void setUp();

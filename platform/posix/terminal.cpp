@@ -278,7 +278,10 @@ void Terminal::open() {
 
     depth_ = ColourDepth::None;
     if (!mono && has_colors() && start_color() == OK) {
-        use_default_colors(); // around the screen, the terminal's own colours
+        // The cells around the screen in the terminal's own colours; every
+        // cell of the screen has a pair of its own. It also makes the reset
+        // that ends each refresh ten bytes shorter.
+        use_default_colors();
         if (COLORS >= 16 && COLOR_PAIRS > pairsNeeded(ColourDepth::Sixteen)) {
             depth_ = ColourDepth::Sixteen;
         } else if (COLORS >= 8 && COLOR_PAIRS >= pairsNeeded(ColourDepth::Eight)) {
@@ -292,6 +295,8 @@ void Terminal::open() {
             init_pair(pair, foreground, background);
         }
     }
+
+    batchScreenOutput();
 
     open_ = true;
     entered_ = true;
@@ -307,6 +312,16 @@ void Terminal::open() {
         }
     }
     activeTerminal = this;
+}
+
+void Terminal::batchScreenOutput() {
+    // Until its screen has once been left and re-entered, ncurses writes its
+    // output at every cursor movement: four or five writes for the clock's
+    // second, each a wake-up of the terminal. Leaving and re-entering before
+    // anything is drawn makes a refresh one write.
+    def_prog_mode();
+    endwin();
+    doupdate();
 }
 
 void Terminal::restoreFileFlags() {

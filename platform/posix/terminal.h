@@ -70,6 +70,8 @@ class Terminal {
     void handBack();
     // Asks the terminal library for the mouse as wanted, or for none.
     void applyMouse(bool on);
+    // Makes the terminal library write each presentation in one write.
+    void batchScreenOutput();
     // Acts on a stop or a continue that came since the last presentation.
     void serviceSignals();
     // Puts back the file status flags found at the start: a command may

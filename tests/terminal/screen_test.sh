@@ -158,6 +158,8 @@ tt_expect 'centred: title at row 3, column 10' "$(tt_cells 3 10 80)" "${PICTURE[
 tt_expect 'centred: frame row' "$(tt_cells 6 10 80)" "${PICTURE[3]}"
 tt_expect 'centred: title attribute' "$(tt_attr 3 9 3)" '07 4E 4E'
 tt_expect 'centred: margin above' "$(tt_row 2 | tr -d ' ')" ''
+tt_expect "centred: margin in the terminal's own colours" \
+    "$(tmux_ capture-pane -e -p -t tt -S 2 -E 2 | tr -d ' ')" ''
 tmux_ resize-window -t tt -x 80 -y 25
 tt_wait_row 0 'QV TAKT Version 1.0' 5 || tt_fail 'resized: no repaint at the top'
 tt_expect 'resized: frame row' "$(tt_row 3)" "${PICTURE[3]}"

@@ -6,7 +6,8 @@
 
 namespace {
 
-using qv::posix::msUntilNextSecond;
+using qv::posix::idleWaitUs;
+using qv::posix::kFinalStretchUs;
 using qv::posix::ticksAtMs;
 using qv::posix::tickSecondsAtMs;
 
@@ -24,22 +25,45 @@ TEST(Clock, TicksFromTheTimeOfDay) {
     }
 }
 
-TEST(Clock, IdleWaitLastsUntilASecondChanges) {
-    // The clock's second starts a due task; the tick count's second, up to a
-    // tick later, repaints the live fields. The wait ends exactly at the
-    // first change of either: never before one (a busy loop), never after
-    // one (a clock shown a second behind).
+TEST(Clock, IdleWaitEndsAtTheLiveFieldsSecondOrJustBeforeTheMinute) {
+    // The live fields repaint when the tick count's second changes, up to a
+    // tick after the clock's; a due task starts at the clock's minute. One
+    // wait a second serves both. It never passes a change of either (a clock
+    // shown late, a task started late), ends at a change of the live fields'
+    // second and not before (a wake-up for nothing), and ends a few
+    // milliseconds before the minute, where a short last wait reaches it.
     EXPECT_EQ(tickSecondsAtMs(36000000), 35999u); // 10:00:00.000 still reads 9:59:59
-    EXPECT_EQ(msUntilNextSecond(36000000), 36);   // until the tick that reads 10:00:00
-    EXPECT_EQ(msUntilNextSecond(36000036), 964);  // then until the clock's next second
-    for (uint32_t start : {0u, 36000000u, 86340000u}) {
-        for (uint32_t ms = start; ms < start + 60000 && ms < 86400000; ++ms) {
-            const uint32_t end = ms + static_cast<uint32_t>(msUntilNextSecond(ms));
-            auto changed = [ms](uint32_t at) {
-                return at / 1000 != ms / 1000 || tickSecondsAtMs(at) != tickSecondsAtMs(ms);
-            };
-            ASSERT_TRUE(changed(end) || end == 86400000) << ms;
-            ASSERT_FALSE(changed(end - 1)) << ms;
+    struct Case {
+        uint64_t us;
+        int64_t wait;
+    };
+    const std::vector<Case> cases = {
+        {36000036000, 989000},                   // the tick that reads 10:00:01 comes at .025
+        {36000036999, 988001},                   // microseconds count
+        {35999500000, 500000 - kFinalStretchUs}, // the minute before the tick second
+        {36000000000 - kFinalStretchUs, kFinalStretchUs},
+        {35999999999, 1},
+        {86399005000, 5000},                     // the day's last tick second at .010
+        {86399500000, 500000 - kFinalStretchUs}, // then only the midnight is left
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(idleWaitUs(c.us), c.wait) << c.us;
+    }
+    auto fieldsSecond = [](uint64_t us) {
+        return tickSecondsAtMs(static_cast<uint32_t>(us / 1000));
+    };
+    for (uint64_t start : {uint64_t{0}, uint64_t{35940000000}, uint64_t{86340000000}}) {
+        for (uint64_t ms = 0; ms < 60000; ++ms) {
+            for (uint64_t us : {start + ms * 1000, start + ms * 1000 + 777}) {
+                const uint64_t minute = (us / 60000000 + 1) * 60000000;
+                const uint64_t end = us + static_cast<uint64_t>(idleWaitUs(us));
+                ASSERT_GT(end, us);
+                ASSERT_LE(end, minute) << us;
+                ASSERT_EQ(fieldsSecond(end - 1), fieldsSecond(us)) << us;
+                const bool atFieldsSecond = fieldsSecond(end) != fieldsSecond(us);
+                const bool atMinute = end == minute || end == minute - kFinalStretchUs;
+                ASSERT_TRUE(atFieldsSecond || atMinute) << us;
+            }
         }
     }
 }

@@ -140,11 +140,11 @@ TEST_F(Signals, AHungUpInputIsAHangUp) {
     {
         StandInTerminal input(0);
         ASSERT_TRUE(input.ready());
-        keyboard.waitForInput(20);
+        keyboard.waitForInput(20000);
         endedWhileOpen = signals::endRequested();
         input.closeMaster();
         const auto before = std::chrono::steady_clock::now();
-        keyboard.waitForInput(5000);
+        keyboard.waitForInput(5000000);
         waited = std::chrono::steady_clock::now() - before;
         endedAfterClose = signals::endRequested();
     }
