@@ -115,8 +115,12 @@ void parseOptions(platform::Platform& platform, Settings& settings, ProgramExit&
             }
             settings.logoffTime = time;
         } else if (beginsWith(word, "L")) {
+            // Cut short, the path could name another file and append to it.
+            if (word.size() - 1 > kLogPathLength) {
+                exit.fatalStop("Log file name too long. Programm terminated ...");
+            }
             settings.logOn = 1;
-            settings.logPath = word.substr(1, kLogPathLength);
+            settings.logPath = word.substr(1);
         } else if (word[0] == '?' || word[0] == 'H') {
             // Silence would look broken: say what the options are, then end.
             platform.writeOutputStream(kUsage);

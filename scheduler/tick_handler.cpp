@@ -70,7 +70,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
             saver_.toggleScreenSaver();
         } else if (pickList_.getPendingKey() != 0) {
             fields_.setLiveFieldCounter(kCountdownSlot,
-                                        static_cast<uint16_t>(settings_.saverSeconds + 1));
+                                        countdownAfterActivity(settings_.saverSeconds));
             pickList_.setPendingKey(0);
             if (words_.saverActive == 1) {
                 words_.saverActive = 0;

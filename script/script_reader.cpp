@@ -17,6 +17,7 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kCtrlZ = '\x1A';
 constexpr std::size_t kTimeFieldLength = 8;
 constexpr std::size_t kMaxCommandLength = 35;
+constexpr uint16_t kMaxTasks = 0xFFFF;
 
 std::string trimLeadingBlanksAndTabs(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -99,6 +100,11 @@ void readScript(platform::Platform& platform, const Settings& settings, Console&
             }
             if (command.find('\0') != std::string::npos) {
                 end.fatalStop("Line " + number + " holds a zero byte. Program abort !!!");
+            }
+            // The list counts in 16 bits; a task dropped without a word
+            // would simply never run.
+            if (tasks.count() == kMaxTasks) {
+                end.fatalStop("More than 65535 tasks defined. Program abort !!!");
             }
             tasks.append(timeText + " " + trimLeadingBlanksAndTabs(command));
         }

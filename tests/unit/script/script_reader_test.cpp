@@ -125,8 +125,8 @@ class ScriptReader : public ::testing::Test {
             text.pop_back();
         }
         outcome.message = text.substr(text.rfind('\n') + 1);
-        for (uint16_t i = 1; i <= tasks.count(); ++i) {
-            outcome.tasks.push_back(tasks.entryAt(i));
+        for (uint32_t i = 1; i <= tasks.count(); ++i) {
+            outcome.tasks.push_back(tasks.entryAt(static_cast<uint16_t>(i)));
         }
         return outcome;
     }
@@ -154,13 +154,22 @@ TEST_P(ScriptErrors, StopWithTheMessageOfTheFirstFaultyLine) {
     const ErrorCase& c = GetParam();
     const Outcome outcome = read(c.bytes);
     ASSERT_TRUE(outcome.status.has_value()) << c.what;
-    EXPECT_EQ(*outcome.status, 0) << c.what;
+    EXPECT_EQ(*outcome.status, 1) << c.what;
     EXPECT_EQ(outcome.console.rfind("\nReading Script File ...\n", 0), 0u)
         << c.what << ": " << outcome.console;
     EXPECT_EQ(outcome.message, c.message) << c.what;
 }
 
 const std::string k34 = std::string(34, 'C');
+
+// n task lines "00:00,T".
+std::string taskLines(std::size_t n) {
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes += "00:00,T\n";
+    }
+    return bytes;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptErrors,
@@ -196,6 +205,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"300-character comment is one line",
                   ";" + std::string(299, 'x') + "\r\n12:00,DIR\r\n25:00,X\r\n",
                   "wrong time format in line 3"},
+        ErrorCase{"65,536 task lines", taskLines(65536),
+                  "More than 65535 tasks defined. Program abort !!!"},
+        ErrorCase{"a faulty line beyond the limit is named first", taskLines(65535) + "25:00,X\n",
+                  "wrong time format in line 65536"},
         ErrorCase{"zero byte in the time", "12:\0,DIR"s, "wrong time format in line 1"},
         ErrorCase{"zero byte in the command", "; z\n12:00,DEL\0 *.BAK\n"s,
                   "Line 2 holds a zero byte. Program abort !!!"}),
@@ -255,11 +268,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"12:00:00 DIR"}}),
     caseName<TaskCase>);
 
+TEST_F(ScriptReader, TakesAllOf65535TaskLinesAmongComments) {
+    const Outcome outcome = read("; many\n" + taskLines(65535) + "; end\n\n");
+    EXPECT_FALSE(outcome.status.has_value()) << outcome.message;
+    EXPECT_EQ(outcome.tasks.size(), 65535u);
+}
+
 TEST_F(ScriptReader, MissingScriptOrDirectoryCannotBeOpened) {
     settings.scriptName = "TASKS.TKT";
     Outcome outcome = run();
     ASSERT_TRUE(outcome.status.has_value());
-    EXPECT_EQ(*outcome.status, 0);
+    EXPECT_EQ(*outcome.status, 1);
     EXPECT_EQ(outcome.console.rfind("\nReading Script File ...\n", 0), 0u) << outcome.console;
     EXPECT_EQ(outcome.message, "Can't open TASKS.TKT. Program abort !!!");
 
