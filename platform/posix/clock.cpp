@@ -96,8 +96,7 @@ platform::ClockReading Clock::readClock() {
     reading.date = {static_cast<uint16_t>(now.local.tm_year + 1900),
                     static_cast<uint8_t>(now.local.tm_mon + 1),
                     static_cast<uint8_t>(now.local.tm_mday)};
-    reading.time = {static_cast<uint8_t>(now.local.tm_hour),
-                    static_cast<uint8_t>(now.local.tm_min),
+    reading.time = {static_cast<uint8_t>(now.local.tm_hour), static_cast<uint8_t>(now.local.tm_min),
                     static_cast<uint8_t>(std::min(now.local.tm_sec, 59)), now.hundredths};
     reading.monotonicMs =
         static_cast<int64_t>(monotonic.tv_sec) * 1000 + monotonic.tv_nsec / 1000000;

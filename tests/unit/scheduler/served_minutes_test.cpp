@@ -22,8 +22,8 @@ struct ClockCase {
     const char* start; // YYYY-MM-DD HH:MM:SS
     std::vector<const char*> tasks;
     std::vector<Step> steps;
-    int64_t seconds;     // how long the clock runs
-    int commandSeconds;  // how long each command runs
+    int64_t seconds;              // how long the clock runs
+    int commandSeconds;           // how long each command runs
     std::vector<std::string> ran; // MM-DD HH:MM:SS and the command
 };
 
@@ -38,8 +38,8 @@ std::string stamp(const platform::ClockReading& now, bool withYear) {
                       now.date.month, now.date.day, now.time.hours, now.time.minutes,
                       now.time.seconds);
     } else {
-        std::snprintf(text, sizeof text, "%02u-%02u %02u:%02u:%02u", now.date.month,
-                      now.date.day, now.time.hours, now.time.minutes, now.time.seconds);
+        std::snprintf(text, sizeof text, "%02u-%02u %02u:%02u:%02u", now.date.month, now.date.day,
+                      now.time.hours, now.time.minutes, now.time.seconds);
     }
     return text;
 }
@@ -49,13 +49,12 @@ class ServedMinutesClock : public SchedulerFixture,
   protected:
     void setStart(const char* when) {
         unsigned year, month, day, hours, minutes, seconds;
-        ASSERT_EQ(std::sscanf(when, "%u-%u-%u %u:%u:%u", &year, &month, &day, &hours, &minutes,
-                              &seconds),
-                  6);
+        ASSERT_EQ(
+            std::sscanf(when, "%u-%u-%u %u:%u:%u", &year, &month, &day, &hours, &minutes, &seconds),
+            6);
         fake.today = {static_cast<uint16_t>(year), static_cast<uint8_t>(month),
                       static_cast<uint8_t>(day)};
-        fake.setTime(static_cast<int>(hours), static_cast<int>(minutes),
-                     static_cast<int>(seconds));
+        fake.setTime(static_cast<int>(hours), static_cast<int>(minutes), static_cast<int>(seconds));
     }
 
     // Runs the clock, polling as the pick-list does: again at once after a
@@ -106,14 +105,14 @@ constexpr int64_t kDay = 24 * kHour;
 INSTANTIATE_TEST_SUITE_P(
     Table, ServedMinutesClock,
     ::testing::Values(
-        ClockCase{"EveryDay",
-                  "2026-06-01 11:00:00",
-                  {"12:00:00 backup.sh"},
-                  {},
-                  3 * kDay,
-                  0,
-                  {"06-01 12:00:00 backup.sh", "06-02 12:00:00 backup.sh",
-                   "06-03 12:00:00 backup.sh"}},
+        ClockCase{
+            "EveryDay",
+            "2026-06-01 11:00:00",
+            {"12:00:00 backup.sh"},
+            {},
+            3 * kDay,
+            0,
+            {"06-01 12:00:00 backup.sh", "06-02 12:00:00 backup.sh", "06-03 12:00:00 backup.sh"}},
         ClockCase{"MidnightTaskEveryDay",
                   "2026-12-31 23:00:00",
                   {"00:00:00 rotate", "23:59:00 late"},
@@ -132,29 +131,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {"06-02 12:00:00 backup.sh"}},
         // Spring in Europe/Berlin: 02:00 becomes 03:00; the skipped minutes'
         // tasks run right after, in time order, then the minute reached.
-        ClockCase{"SpringForward",
-                  "2026-03-29 01:00:00",
-                  {"01:59:00 a", "02:00:00 b", "02:30:00 c", "02:30:00 c2", "03:00:00 d",
-                   "03:01:00 e"},
-                  {{"2026-03-29 02:00:00", kHour}},
-                  kDay + 2 * kHour,
-                  0,
-                  {"03-29 01:59:00 a", "03-29 03:00:00 b", "03-29 03:00:00 c",
-                   "03-29 03:00:00 d", "03-29 03:01:00 e", "03-30 01:59:00 a",
-                   "03-30 02:00:00 b", "03-30 02:30:00 c", "03-30 03:00:00 d",
-                   "03-30 03:01:00 e"}},
+        ClockCase{
+            "SpringForward",
+            "2026-03-29 01:00:00",
+            {"01:59:00 a", "02:00:00 b", "02:30:00 c", "02:30:00 c2", "03:00:00 d", "03:01:00 e"},
+            {{"2026-03-29 02:00:00", kHour}},
+            kDay + 2 * kHour,
+            0,
+            {"03-29 01:59:00 a", "03-29 03:00:00 b", "03-29 03:00:00 c", "03-29 03:00:00 d",
+             "03-29 03:01:00 e", "03-30 01:59:00 a", "03-30 02:00:00 b", "03-30 02:30:00 c",
+             "03-30 03:00:00 d", "03-30 03:01:00 e"}},
         // A command that runs across the change: the skipped hour is caught
         // up in order; the minutes that passed in real time while a command
         // ran are not (01:59 before the change, 03:04 after it).
-        ClockCase{"SpringForwardDuringACommand",
-                  "2026-03-29 01:00:00",
-                  {"01:58:00 long", "01:59:00 x", "02:30:00 c", "03:00:00 d", "03:04:00 e",
-                   "03:10:00 f"},
-                  {{"2026-03-29 02:00:00", kHour}},
-                  3 * kHour,
-                  150,
-                  {"03-29 01:58:00 long", "03-29 03:00:30 c", "03-29 03:03:00 d",
-                   "03-29 03:10:00 f"}},
+        ClockCase{
+            "SpringForwardDuringACommand",
+            "2026-03-29 01:00:00",
+            {"01:58:00 long", "01:59:00 x", "02:30:00 c", "03:00:00 d", "03:04:00 e", "03:10:00 f"},
+            {{"2026-03-29 02:00:00", kHour}},
+            3 * kHour,
+            150,
+            {"03-29 01:58:00 long", "03-29 03:00:30 c", "03-29 03:03:00 d", "03-29 03:10:00 f"}},
         // Autumn in Europe/Berlin: 03:00 summer time becomes 02:00 winter
         // time; the repeated hour runs nothing again.
         ClockCase{"AutumnBack",
@@ -163,9 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"2026-10-25 03:00:00", -kHour}},
                   kDay + 4 * kHour,
                   0,
-                  {"10-25 02:00:00 b", "10-25 02:30:00 c", "10-25 02:59:00 d",
-                   "10-25 03:00:00 e", "10-26 02:00:00 b", "10-26 02:30:00 c",
-                   "10-26 02:59:00 d", "10-26 03:00:00 e"}},
+                  {"10-25 02:00:00 b", "10-25 02:30:00 c", "10-25 02:59:00 d", "10-25 03:00:00 e",
+                   "10-26 02:00:00 b", "10-26 02:30:00 c", "10-26 02:59:00 d", "10-26 03:00:00 e"}},
         // A minute that passed during a command in summer time is not run
         // when winter time repeats it either.
         ClockCase{"AutumnBackAfterACommand",
@@ -197,8 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"2026-06-01 16:00:30", -4 * kHour}},
                   11 * kHour,
                   0,
-                  {"06-01 12:00:00 a", "06-01 13:00:00 b", "06-01 16:00:00 c",
-                   "06-01 17:00:00 d"}},
+                  {"06-01 12:00:00 a", "06-01 13:00:00 b", "06-01 16:00:00 c", "06-01 17:00:00 d"}},
         ClockCase{"StepForwardFourHours",
                   "2026-06-01 11:00:00",
                   {"12:00:00 a", "13:00:00 b", "16:00:00 c", "16:01:00 d"},
