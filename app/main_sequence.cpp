@@ -12,7 +12,7 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t kHeapOverflow = 203;
+constexpr uint16_t kNoMemory = 273;
 
 // The interpreter runs the clearing line itself; nesting the line in a second
 // interpreter would only add a layer of quoting to get wrong.
@@ -58,7 +58,7 @@ void runMainSequence(Core& core) {
     try {
         runSteps(core);
     } catch (const std::bad_alloc&) {
-        core.exit.runtimeError(kHeapOverflow);
+        core.exit.runtimeError(kNoMemory);
     }
 }
 

@@ -118,8 +118,12 @@ void parseOptions(platform::Platform& platform, Settings& settings, ProgramExit&
             }
             settings.logoffTime = time;
         } else if (beginsWith(word, "L")) {
+            // Cut short, the path could name another file and append to it.
+            if (word.size() - 1 > kLogPathLength) {
+                exit.fatalStop("Log file name too long. Programm terminated ...");
+            }
             settings.logOn = 1;
-            settings.logPath = word.substr(1, kLogPathLength);
+            settings.logPath = word.substr(1);
         } else if (beginsWith(word, "CHECK")) {
             settings.checkRun = 1;
         } else if (word[0] == '?' || word[0] == 'H') {

@@ -28,7 +28,7 @@ void ProgramExit::fatalStop(const std::string& message) {
     if (!screen_.directVideo()) {
         screen_.consoleNewLine();
     }
-    endProgram(0);
+    endProgram(1); // a failure must not reach the calling shell as success
 }
 
 void ProgramExit::runtimeError(uint16_t number) {

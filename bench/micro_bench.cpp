@@ -49,13 +49,11 @@ struct Scheduler {
             core.tasks.append(entry);
         }
         core.tasks.sort(1, 1);
-        fake.setTime(12, 0, 30);
+        fake.setTime(12, 0, 30); // the start serves the minute of 12:00
         core.layout.setupScreen();
         core.layout.drawScreenFrame();
         core.layout.drawInfoValues();
         core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
-        // Served: the minute of 12:00 has its task run already.
-        core.words.servedMinute = "12:00";
     }
     FakePlatform fake;
     Core core{fake};

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     try {
         qv::readScript(platform, core.settings, core.screen, core.exit, core.tasks);
     } catch (const qv::fake::ProcessEnded& ended) {
-        QV_FUZZ_CHECK(ended.status == 0); // a fatal stop ends with status 0
+        QV_FUZZ_CHECK(ended.status == 1); // a fatal stop ends with status 1
         return 0;
     }
     QV_FUZZ_CHECK(core.tasks.count() > 0);

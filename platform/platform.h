@@ -42,6 +42,16 @@ struct Date {
     uint8_t day = 1;
 };
 
+// The local date and time of day read at one moment, with the monotonic
+// clock beside them: a count of milliseconds that only real time moves, so
+// that a step of the system clock or a daylight-saving change shows as a
+// difference between the two.
+struct ClockReading {
+    Date date;
+    TimeOfDay time;
+    int64_t monotonicMs = 0;
+};
+
 // How a command run through the interpreter ended.
 struct RunResult {
     bool started = false; // false: the interpreter could not be started
@@ -126,6 +136,7 @@ class Platform {
     virtual void idle() = 0;
     virtual TimeOfDay timeOfDay() = 0;
     virtual Date date() = 0;
+    virtual ClockReading readClock() = 0;
 
     // --- Speaker -----------------------------------------------------------
     // A tone; blocks for its duration.

@@ -9,6 +9,20 @@ namespace {
 // "ö" is 94h in code page 437; the platform translates on the way out.
 const std::string kDirectoryMessage =
     "Verzeichniswechsel in das Startverzeichnis nicht m\x94glich ...";
+
+// In single quotes, each ' written as '\''.
+std::string quotedForShell(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
 } // namespace
 
 CommandLauncher::CommandLauncher(platform::Platform& platform, TextScreen& screen,
@@ -17,8 +31,11 @@ CommandLauncher::CommandLauncher(platform::Platform& platform, TextScreen& scree
 
 std::string CommandLauncher::commandLine(const std::string& command) {
     if (command.find("BAT") != std::string::npos) {
-        // "sh -cX" would not work: the switch stands as its own word.
-        return platform_.interpreter() + " " + platform_.interpreterSwitch() + " " + command;
+        // "sh -cX" would not work: the switch stands as its own word. The
+        // command is one argument of the nested interpreter, or it would run
+        // only its first word.
+        return platform_.interpreter() + " " + platform_.interpreterSwitch() + " " +
+               quotedForShell(command);
     }
     if (command.empty()) {
         return platform_.interpreter();
@@ -50,7 +67,7 @@ void CommandLauncher::restoreStartDirectory(const std::string& start) {
     // Below the command's output, on the terminal the command left behind.
     platform_.closeScreen();
     platform_.writeErrorStream("\n" + kDirectoryMessage + "\n");
-    exit_.endProgram(0);
+    exit_.endProgram(1);
 }
 
 void CommandLauncher::executeCommandLine(const std::string& line, uint16_t swap) {

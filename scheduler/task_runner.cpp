@@ -38,6 +38,21 @@ bool isLogoffCommand(const std::string& command) {
     return upperCase(command).substr(0, 6) == "LOGOFF";
 }
 
+uint16_t countdownAfterActivity(uint16_t saverSeconds) {
+    return saverSeconds == 0xFFFF ? saverSeconds : static_cast<uint16_t>(saverSeconds + 1);
+}
+
+CommandToRun commandToRun(const std::string& command) {
+    // Found anywhere, the word would cut "echo swapped" or "swapon" apart.
+    const bool swapWord = command.size() >= 4 && upperCase(command.substr(0, 4)) == "SWAP" &&
+                          (command.size() == 4 || command[4] == ' ' || command[4] == '\t');
+    if (!swapWord) {
+        return {command, 0};
+    }
+    // With the letters as written: file names on this system tell cases apart.
+    return {trimmed(command.substr(4)), 1};
+}
+
 TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings,
                        SchedulerWords& words, TextScreen& screen, LiveFields& fields,
                        ScreenSaver& saver, PickList& pickList, LogBook& logBook,
@@ -56,7 +71,7 @@ uint16_t TaskRunner::runCommand(const std::string& command, const std::string& s
     screen_.moveCursor(19, 5);
     const uint16_t status = runTask(command);
     screen_.consolePrint(20, statusText3(status) + " " + shown);
-    fields_.setLiveFieldCounter(kCountdownSlot, static_cast<uint16_t>(settings_.saverSeconds + 1));
+    fields_.setLiveFieldCounter(kCountdownSlot, countdownAfterActivity(settings_.saverSeconds));
     pickList_.setPendingKey(0);
     return 1;
 }
@@ -68,15 +83,8 @@ uint16_t TaskRunner::runTask(const std::string& command) {
     fields_.removeTimerHook();
     logBook_.appendLogLine(currentTimeText(platform_) + " Programmstart von <" + command + ">");
 
-    uint16_t status = 0;
-    const std::size_t swapAt = upperCase(command).find("SWAP");
-    if (swapAt != std::string::npos) {
-        // Found without regard to case, but run with the letters as written:
-        // file names on this system tell cases apart.
-        status = launcher_.launchCommand(trimmed(command.substr(swapAt + 4)), 1);
-    } else {
-        status = launcher_.launchCommand(command, 0);
-    }
+    const CommandToRun run = commandToRun(command);
+    const uint16_t status = launcher_.launchCommand(run.text, run.swap);
 
     logBook_.appendLogLine(currentTimeText(platform_) + " Programmende von <" + command +
                            ">. Exit Status : " + statusText3(status));

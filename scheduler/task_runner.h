@@ -21,6 +21,21 @@ class CommandLauncher;
 // in any case.
 bool isLogoffCommand(const std::string& command);
 
+// The screen-saver countdown after a key or a run: one second more than
+// the idle seconds, so that the first value painted is the seconds
+// themselves; held at 65,535, where one more would wrap to 0 and blank the
+// screen at once.
+uint16_t countdownAfterActivity(uint16_t saverSeconds);
+
+// What a command runs as, and whether swapped: "SWAP" is a word only at the
+// start, in any case, before a blank, a tab or the end; the rest then runs
+// with its letters as written, trimmed.
+struct CommandToRun {
+    std::string text;
+    uint16_t swap = 0;
+};
+CommandToRun commandToRun(const std::string& command);
+
 class TaskRunner {
   public:
     TaskRunner(platform::Platform& platform, const Settings& settings, SchedulerWords& words,

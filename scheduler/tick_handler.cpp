@@ -28,6 +28,16 @@ std::string minuteOf(const std::string& time) {
     return time.substr(0, 5);
 }
 
+// A minute of the day as the time text HH:MM:00 that findDueTask takes.
+std::string minuteText(int32_t minute) {
+    std::string text;
+    appendTwoDigits(text, static_cast<uint32_t>(minute / 60));
+    text += ':';
+    appendTwoDigits(text, static_cast<uint32_t>(minute % 60));
+    text += ":00";
+    return text;
+}
+
 // Bytes 1 to 127, where the byte comparison is the ordinary order.
 bool plainMinute(std::string_view minute) {
     for (const char c : minute) {
@@ -70,7 +80,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
             saver_.toggleScreenSaver();
         } else if (pickList_.getPendingKey() != 0) {
             fields_.setLiveFieldCounter(kCountdownSlot,
-                                        static_cast<uint16_t>(settings_.saverSeconds + 1));
+                                        countdownAfterActivity(settings_.saverSeconds));
             pickList_.setPendingKey(0);
             if (words_.saverActive == 1) {
                 words_.saverActive = 0;
@@ -80,21 +90,20 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         }
     }
 
-    const int32_t due = findDueTask(currentTimeText(platform_));
-    if (due == -1) {
+    const int32_t minute = words_.servedMinute.due(
+        platform_.readClock(), [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
+    if (minute == ServedMinutes::kNoMinute) {
         return kGoOn;
     }
+    const int32_t due = findDueTask(minuteText(minute));
     const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(due));
-    if (minuteOf(entry) == words_.servedMinute) {
-        return kGoOn;
-    }
     const std::string command = entry.size() > 9 ? entry.substr(9, 35) : std::string();
     if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)), command) == 0) {
         // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;
     }
-    words_.servedMinute = minuteOf(entry);
+    words_.servedMinute.markServed();
     return kGoOn;
 }
 

@@ -64,7 +64,7 @@ void ScreenLayout::setupScreen() {
     platform_.openScreen();
     screen_.prepareConsole();
     screen_.setTextAttribute(panelAttr_);
-    words_.servedMinute = currentTimeText(platform_).substr(0, 5);
+    words_.servedMinute.start(platform_.readClock());
 }
 
 void ScreenLayout::drawScreenFrame() {

@@ -164,8 +164,8 @@ void TextScreen::writeDirect(int row, int column, const std::string& text, uint8
 }
 
 void TextScreen::scrollConsole() {
-    // Row 0 stays: the console scrolls rows 1-24 only.
-    platform_.video().scrollWindow(true, 1, 0, kLastRow, kLastColumn, 1, textAttribute_);
+    // The whole screen: rows 1-24 move up to 0-23 and the top row is lost.
+    platform_.video().scrollWindow(true, 0, 0, kLastRow, kLastColumn, 1, textAttribute_);
 }
 
 void TextScreen::storeChar(uint8_t character) {

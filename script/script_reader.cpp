@@ -19,6 +19,7 @@ constexpr char kCtrlZ = '\x1A';
 constexpr std::size_t kTimeFieldLength = 8;
 constexpr std::size_t kMaxCommandLength = 35;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr uint16_t kMaxTasks = 0xFFFF;
 
 std::string trimLeadingBlanksAndTabs(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
@@ -92,6 +93,8 @@ std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scri
         return "Line " + number + " holds a zero byte." + abort;
     case ScriptFaultKind::NoTasks:
         return "no task's defined." + abort;
+    case ScriptFaultKind::TooManyTasks:
+        return "More than 65535 tasks defined." + abort;
     }
     return std::string();
 }
@@ -140,6 +143,11 @@ ScriptReading parseScript(const std::string& bytes, bool firstFaultEnds, TaskLis
                 if (firstFaultEnds) {
                     return reading;
                 }
+            } else if (tasks.count() == kMaxTasks) {
+                // The list counts in 16 bits; a task dropped without a word
+                // would simply never run.
+                reading.faults.push_back({ScriptFaultKind::TooManyTasks, 0});
+                return reading;
             } else {
                 const std::string written = trimLeadingBlanksAndTabs(command);
                 tasks.append(timeText + " " + (utf8 ? utf8ToCp437(written) : written), written);

@@ -22,7 +22,8 @@ enum class ScriptFaultKind {
     NoCommand,
     TooLong,
     ZeroByte,
-    NoTasks, // no task line in the whole file
+    NoTasks,      // no task line in the whole file
+    TooManyTasks, // more task lines than the list can count
 };
 
 struct ScriptFault {

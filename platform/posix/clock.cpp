@@ -94,6 +94,21 @@ platform::Date Clock::date() {
             static_cast<uint8_t>(now.local.tm_mon + 1), static_cast<uint8_t>(now.local.tm_mday)};
 }
 
+platform::ClockReading Clock::readClock() {
+    const LocalNow now = localNow();
+    timespec monotonic{};
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    platform::ClockReading reading;
+    reading.date = {static_cast<uint16_t>(now.local.tm_year + 1900),
+                    static_cast<uint8_t>(now.local.tm_mon + 1),
+                    static_cast<uint8_t>(now.local.tm_mday)};
+    reading.time = {static_cast<uint8_t>(now.local.tm_hour), static_cast<uint8_t>(now.local.tm_min),
+                    static_cast<uint8_t>(std::min(now.local.tm_sec, 59)), now.hundredths};
+    reading.monotonicMs =
+        static_cast<int64_t>(monotonic.tv_sec) * 1000 + monotonic.tv_nsec / 1000000;
+    return reading;
+}
+
 uint32_t Clock::tickCount() {
     return ticksAtMs(localNow().msOfDay);
 }

@@ -38,6 +38,7 @@ class Clock {
     uint32_t tickCount();
     platform::TimeOfDay timeOfDay();
     platform::Date date();
+    platform::ClockReading readClock();
     void waitMilliseconds(uint32_t milliseconds);
     void idle();
     platform::KeyStroke waitKey();

@@ -125,6 +125,9 @@ platform::TimeOfDay PosixPlatform::timeOfDay() {
 platform::Date PosixPlatform::date() {
     return clock_.date();
 }
+platform::ClockReading PosixPlatform::readClock() {
+    return clock_.readClock();
+}
 void PosixPlatform::tone(uint16_t hertz, uint16_t milliseconds) {
     // While the screen is shown a raw BEL would bypass the screen's output.
     std::function<void()> screenBell;

@@ -36,6 +36,7 @@ class PosixPlatform final : public platform::Platform {
     void idle() override;
     platform::TimeOfDay timeOfDay() override;
     platform::Date date() override;
+    platform::ClockReading readClock() override;
     void tone(uint16_t hertz, uint16_t milliseconds) override;
     bool mouseReset(uint16_t& buttons) override;
     void mouseShow() override {}

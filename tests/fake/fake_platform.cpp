@@ -6,7 +6,33 @@ namespace qv::fake {
 
 namespace {
 constexpr uint32_t kDayMs = 24u * 3600u * 1000u;
+
+uint8_t daysInMonth(const platform::Date& date) {
+    static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+    return date.month == 2 && leap ? 29 : kDays[date.month - 1];
 }
+
+void nextDay(platform::Date& date) {
+    if (++date.day > daysInMonth(date)) {
+        date.day = 1;
+        if (++date.month > 12) {
+            date.month = 1;
+            ++date.year;
+        }
+    }
+}
+
+void previousDay(platform::Date& date) {
+    if (--date.day == 0) {
+        if (--date.month == 0) {
+            date.month = 12;
+            --date.year;
+        }
+        date.day = daysInMonth(date);
+    }
+}
+} // namespace
 
 FakePlatform::FakePlatform() = default;
 
@@ -14,7 +40,25 @@ void FakePlatform::setTime(int hours, int minutes, int seconds, int milliseconds
     clockMs_ = static_cast<uint32_t>(((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds);
 }
 
-void FakePlatform::advance(uint32_t milliseconds) { clockMs_ = (clockMs_ + milliseconds) % kDayMs; }
+void FakePlatform::advance(uint32_t milliseconds) {
+    monotonicMs += milliseconds;
+    stepClock(milliseconds);
+}
+
+void FakePlatform::stepClock(int64_t milliseconds) {
+    int64_t ms = static_cast<int64_t>(clockMs_) + milliseconds;
+    for (; ms >= kDayMs; ms -= kDayMs) {
+        nextDay(today);
+    }
+    for (; ms < 0; ms += kDayMs) {
+        previousDay(today);
+    }
+    clockMs_ = static_cast<uint32_t>(ms);
+}
+
+platform::ClockReading FakePlatform::readClock() {
+    return {today, timeOfDay(), monotonicMs};
+}
 
 void FakePlatform::runDueTicks() {
     const uint32_t now = tickCount();

@@ -64,9 +64,16 @@ class FakePlatform : public platform::Platform {
     platform::Date today{2026, 12, 22};
     int identityLooks = 0; // every fileIdentity
 
-    // The clock in milliseconds since midnight.
+    // The clock in milliseconds since midnight. setTime sets the local time
+    // of day as a step of the system clock would; advance lets real time
+    // pass: the local time (into the next day at midnight) and the monotonic
+    // clock alike.
     void setTime(int hours, int minutes, int seconds, int milliseconds = 0);
     void advance(uint32_t milliseconds);
+    // Moves local time, and the date with it, but not the monotonic clock:
+    // a daylight-saving change or a clock set ahead (> 0) or back (< 0).
+    void stepClock(int64_t milliseconds);
+    int64_t monotonicMs = 1000000;
     uint32_t millisecondsOfDay() const { return clockMs_; }
     // Runs the tick vector when ticks came due since the last run.
     void runDueTicks();
@@ -98,6 +105,7 @@ class FakePlatform : public platform::Platform {
     void idle() override;
     platform::TimeOfDay timeOfDay() override;
     platform::Date date() override { return today; }
+    platform::ClockReading readClock() override;
     void tone(uint16_t hertz, uint16_t milliseconds) override;
     bool mouseReset(uint16_t& buttons) override;
     void mouseShow() override { mouseShown = true; }

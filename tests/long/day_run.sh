@@ -30,7 +30,10 @@ LIMIT_SECONDS=$((26 * 60)) # real seconds: the day and a margin
     done
 } | tt_write_crlf QVTAKT.TKT
 
-tt_start -t "$START x60" LQV.LOG
+# The monotonic clock runs at the same speed: the scheduler tells a change of
+# local time from real time by it, and at real speed every long command
+# would look like a step of the clock ahead, its minutes caught up.
+tt_start_cmd -- env FAKETIME_DONT_RESET=1 faketime -f "@$START x60" "$TT_BIN" LQV.LOG
 tt_wait_text 'QV TAKT Version 1.0' 20 || tt_fail_now 'no screen'
 
 # The program is faketime's child in the pane.

@@ -35,20 +35,25 @@ expect_run() {
 not_found='\nScript file not found !!!\n'
 bad_logoff='\nWrong format in logoff time. Programm terminated ...\n'
 no_terminal='qvtakt: standard input and output must be a terminal\n'
+log_too_long='\nLog file name too long. Programm terminated ...\n'
 
-expect_run missing-script 0 '' "$not_found" -- FMISSING
-expect_run missing-default 0 '' "$not_found" -- F
-expect_run logoff-25 0 '' "$bad_logoff" -- LOG25:00
-expect_run logoff-empty 0 '' "$bad_logoff" -- /LOG
-expect_run logoff-logbook 0 '' "$bad_logoff" -- LOGBOOK.TXT
-expect_run error-before-help 0 '' "$bad_logoff" -- LOG25 HELP
+expect_run missing-script 1 '' "$not_found" -- FMISSING
+expect_run missing-default 1 '' "$not_found" -- F
+expect_run logoff-25 1 '' "$bad_logoff" -- LOG25:00
+expect_run logoff-empty 1 '' "$bad_logoff" -- /LOG
+expect_run logoff-logbook 1 '' "$bad_logoff" -- LOGBOOK.TXT
+expect_run error-before-help 1 '' "$bad_logoff" -- LOG25 HELP
+
+# A log book path of 129 characters is refused, not cut to another file's name.
+expect_run log-129 1 '' "$log_too_long" -- "L$(printf 'P%.0s' $(seq 129))"
+expect_run log-128 1 '' "$no_terminal" -- "L$(printf 'P%.0s' $(seq 128))"
 
 # FC:\MY-JOBS\A.TXT splits at the hyphen and looks for MY.TKT.
 mkdir JOBS && echo '7:30,true' >JOBS/A.TKT
-expect_run hyphen-missing 0 '' "$not_found" -- 'FC:\MY-JOBS\A.TXT'
+expect_run hyphen-missing 1 '' "$not_found" -- 'FC:\MY-JOBS\A.TXT'
 echo '7:30,true' >my.tkt
 expect_run hyphen-found 1 '' "$no_terminal" -- 'FC:\MY-JOBS\A.TXT'
-expect_run first-f-wins 0 '' "$not_found" -- FX FMY
+expect_run first-f-wins 1 '' "$not_found" -- FX FMY
 
 # Valid options, but no terminal for the screen.
 expect_run no-terminal 1 '' "$no_terminal" --

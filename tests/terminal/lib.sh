@@ -24,6 +24,14 @@
 #       at a time; call tt_stop before starting the next.
 #   tt_start_cmd [same options] -- COMMAND [ARGUMENTS...]
 #       The same for any command (the harness tests itself with it).
+#   tt_start_moving [same options as tt_start] [--] [ARGUMENTS...]
+#       Like tt_start, but with a clock that tt_set_clock can move while the
+#       program runs (libfaketime reads its offset from a file at every call).
+#   tt_set_clock 'YYYY-MM-DD HH:MM:SS[ ZONE]'
+#       From now on the clock shows that time (local to the session's TZ
+#       unless a zone is given) and runs on from there; the monotonic clock
+#       is not touched, as a daylight-saving change or a step of the system
+#       clock leaves it.
 #   tt_write NAME             writes stdin to TT_DIR/NAME (a script file...).
 #   tt_write_crlf NAME        the same with every line ended by CR LF.
 #
@@ -166,6 +174,39 @@ tt_start() {
     tt_parse_start "$@" || return 1
     tt_launch env FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 \
         faketime -f "@$TT_S_TIME" "$TT_BIN" "${TT_ARGS[@]}"
+}
+
+# The offset from the real clock to TIME in the session's TZ: "+N" seconds.
+tt_clock_offset() {
+    local target
+    target=$(TZ=$TT_CLOCK_TZ date -d "$1" +%s) || return 1
+    printf '%+d\n' $((target - $(date +%s)))
+}
+
+tt_start_moving() {
+    tt_parse_start "$@" || return 1
+    local lib assignment
+    for lib in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 ""; do
+        [ -e "$lib" ] && break
+    done
+    [ -n "$lib" ] || {
+        echo 'no libfaketime.so.1 found' >&2
+        return 1
+    }
+    TT_CLOCK_TZ=${TZ-}
+    for assignment in "${TT_S_ENV[@]}"; do
+        case $assignment in TZ=*) TT_CLOCK_TZ=${assignment#TZ=} ;; esac
+    done
+    TT_CLOCK_FILE=$TT_DIR/.faketime
+    tt_clock_offset "$TT_S_TIME" >"$TT_CLOCK_FILE" || return 1
+    tt_launch env LD_PRELOAD="$lib" FAKETIME_TIMESTAMP_FILE="$TT_CLOCK_FILE" \
+        FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 \
+        "$TT_BIN" "${TT_ARGS[@]}"
+}
+
+# Written whole and renamed, so that no time call reads half an offset.
+tt_set_clock() {
+    tt_clock_offset "$1" >"$TT_CLOCK_FILE.tmp" && mv "$TT_CLOCK_FILE.tmp" "$TT_CLOCK_FILE"
 }
 
 tt_start_cmd() {

@@ -65,7 +65,7 @@ CASES
 tt_write EMPTY.TKT <<<'; nothing to do'
 rl_start FEMPTY
 tt_wait_exit || tt_fail_now 'fatal stop: the program did not end'
-tt_expect 'fatal stop: exit status' "$TT_STATUS" 0
+tt_expect 'fatal stop: exit status' "$TT_STATUS" 1
 tt_has_text "no task's defined. Program abort !!!" || tt_fail 'fatal stop: message not readable'
 expect_terminal_back 'fatal stop'
 tt_stop

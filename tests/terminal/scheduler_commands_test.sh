@@ -57,7 +57,7 @@ tt_start_cmd -- bash -c 'cd work && exec "$@"' _ \
 tt_wait_row 4 '10:30:00 echo gone' || tt_fail_now 'no task list in the start directory'
 tt_keys Enter
 tt_wait_exit || tt_fail_now 'the program did not end after its directory went'
-tt_expect 'directory gone: exit status' "$TT_STATUS" 0
+tt_expect 'directory gone: exit status' "$TT_STATUS" 1
 tt_stty_kept || tt_fail 'directory gone: terminal modes not restored'
 tt_expect 'directory gone: back on the normal screen' "$(tt_alternate)" 0
 message='Verzeichniswechsel in das Startverzeichnis nicht möglich ...'

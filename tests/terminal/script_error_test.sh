@@ -1,6 +1,6 @@
 # A faulty script as the operator sees it: the screen is cleared, the reader
 # announces itself, the message stands on the next line, the program ends
-# with status 0 and the message is still there on the terminal afterwards.
+# with status 1 and the message is still there on the terminal afterwards.
 source "$(dirname "$0")/lib.sh" "$@"
 
 # Runs qvtakt under the faked clock after some earlier output of the shell.
@@ -21,7 +21,7 @@ row_of() {
 expect_stop() {
     local what=$1 message=$2
     tt_wait_exit || tt_fail_now "$what: the program did not end"
-    tt_expect "$what: exit status" "$TT_STATUS" 0
+    tt_expect "$what: exit status" "$TT_STATUS" 1
     tt_expect "$what: back on the normal screen" "$(tt_alternate)" 0
     tt_stty_kept || tt_fail "$what: terminal modes not restored"
     local reading
@@ -55,4 +55,10 @@ tt_write tasks.tkt <<'TKT'
 TKT
 start_after_output FTASKS
 expect_stop 'no tasks' "no task's defined. Program abort !!!"
+tt_stop
+
+# One task line more than the list can hold: refused, not cut short.
+for ((i = 0; i < 65536; i++)); do echo '23:59,echo last'; done >"$TT_DIR/MANY.TKT"
+start_after_output FMANY
+expect_stop 'too many tasks' 'More than 65535 tasks defined. Program abort !!!'
 tt_finish

@@ -38,10 +38,11 @@ TEST_F(MainSequence, HelpAndOptionErrorsEndBeforeTheScreenIsCleared) {
         const char* commandLine;
         const char* out;
         const char* error;
+        uint16_t status;
     };
     for (const Case& c :
-         {Case{"?", "Usage: qvtakt", ""}, Case{"FNONE", "", "\nScript file not found !!!\n"},
-          Case{"LOG", "", "\nWrong format in logoff time. Programm terminated ...\n"}}) {
+         {Case{"?", "Usage: qvtakt", "", 0}, Case{"FNONE", "", "\nScript file not found !!!\n", 1},
+          Case{"LOG", "", "\nWrong format in logoff time. Programm terminated ...\n", 1}}) {
         SCOPED_TRACE(c.commandLine);
         FakePlatform fresh;
         fresh.arguments = c.commandLine;
@@ -52,7 +53,7 @@ TEST_F(MainSequence, HelpAndOptionErrorsEndBeforeTheScreenIsCleared) {
         } catch (const ProcessEnded& ended) {
             status = ended.status;
         }
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, c.status);
         EXPECT_EQ(fresh.outputStream.rfind(c.out, 0), 0u);
         EXPECT_EQ(fresh.errorStream, c.error);
         EXPECT_TRUE(fresh.commands.empty()) << "the screen was cleared";
@@ -96,7 +97,7 @@ TEST_F(MainSequence, MemoryRunningOutGivesTheRunTimeErrorReport) {
         throw std::bad_alloc();
     };
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(platform.errorStream, "\nZDR Laufzeitfehler Nr.: 000203\n\n");
+    EXPECT_EQ(platform.errorStream, "\nZDR Laufzeitfehler Nr.: 000273\n\n");
     EXPECT_FALSE(platform.opened) << "the screen was given back first";
     EXPECT_FALSE(core->fields.hookInstalled());
 }

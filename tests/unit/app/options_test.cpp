@@ -20,6 +20,7 @@ using qv::fake::ProcessEnded;
 
 const char* const kNotFound = "Script file not found !!!";
 const char* const kBadLogoff = "Wrong format in logoff time. Programm terminated ...";
+const char* const kLogTooLong = "Log file name too long. Programm terminated ...";
 
 // What one run of parseOptions left behind.
 struct Outcome {
@@ -132,8 +133,9 @@ TEST_F(Options, CheckWordAsAnyOtherOption) {
     EXPECT_EQ(run("CHEC C").settings.checkRun, 0);
 }
 
-TEST_F(Options, LogPathIsCutTo128Characters) {
-    const Outcome outcome = run("L" + std::string(200, 'P'));
+TEST_F(Options, LogPathOfUpTo128CharactersIsKeptWhole) {
+    const Outcome outcome = run("L" + std::string(128, 'P'));
+    EXPECT_FALSE(outcome.endStatus.has_value());
     EXPECT_EQ(outcome.settings.logPath, std::string(128, 'P'));
 }
 
@@ -143,9 +145,9 @@ TEST_F(Options, ColourDefaultComesFromTheAdapterAndMOverridesIt) {
     EXPECT_EQ(run("M", false).settings.colour, 0);
 }
 
-TEST_F(Options, FatalStopsEndWithTheirMessageAndStatusZero) {
+TEST_F(Options, FatalStopsEndWithTheirMessageAndStatusOne) {
     struct Case {
-        const char* commandLine;
+        std::string commandLine;
         const char* message;
     };
     const Case cases[] = {
@@ -157,12 +159,14 @@ TEST_F(Options, FatalStopsEndWithTheirMessageAndStatusZero) {
         {"LOGBOOK.TXT", kBadLogoff},
         {"LOG12.30", kBadLogoff},
         {"SS300 LOG25 FMISSING", kBadLogoff}, // the first error ends it
+        {"L\\TMP\\" + std::string(124, 'P'), kLogTooLong},
+        {"L" + std::string(129, 'P') + " FMISSING", kLogTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
         const Outcome outcome = run(c.commandLine);
         ASSERT_TRUE(outcome.endStatus.has_value());
-        EXPECT_EQ(*outcome.endStatus, 0);
+        EXPECT_EQ(*outcome.endStatus, 1);
         EXPECT_EQ(outcome.errorStream, std::string("\n") + c.message + "\n");
         EXPECT_EQ(outcome.outputStream, "");
         ASSERT_EQ(outcome.tones.size(), 2u);

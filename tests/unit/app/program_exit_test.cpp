@@ -55,7 +55,7 @@ TEST_F(ProgramExitTest, EndProgramBeforeTheLiveFieldsLeavesTheTimerVectorAlone) 
 }
 
 TEST_F(ProgramExitTest, FatalStopOnTheLineStreamEndsItsLine) {
-    EXPECT_EQ(endStatus([&] { core->exit.fatalStop("no task's defined. Program abort !!!"); }), 0);
+    EXPECT_EQ(endStatus([&] { core->exit.fatalStop("no task's defined. Program abort !!!"); }), 1);
     EXPECT_EQ(platform.errorStream, "\nno task's defined. Program abort !!!\n");
     ASSERT_EQ(platform.tones.size(), 2u);
     EXPECT_EQ(platform.tones[0].hertz, 400);
@@ -68,7 +68,7 @@ TEST_F(ProgramExitTest, FatalStopOnTheScreenWritesBelowTheCursorAndStaysBehindTh
     platform.screen.setCursor(3, 10);
     core->screen.prepareConsole();
     const std::string message = "wrong time format in line 5";
-    EXPECT_EQ(endStatus([&] { core->exit.fatalStop(message); }), 0);
+    EXPECT_EQ(endStatus([&] { core->exit.fatalStop(message); }), 1);
     EXPECT_EQ(platform.errorStream, "");
     EXPECT_EQ(platform.rowText(4, 0, static_cast<int>(message.size())), message);
     EXPECT_EQ(core->screen.cursorRow(), 4);

@@ -35,12 +35,16 @@ TEST_P(LaunchCommandLine, ClearsThenRunsTheLineByItsRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LaunchCommandLine,
-    ::testing::Values(LineCase{"", "BACKUP.BAT", "/bin/sh -c BACKUP.BAT"},
-                      LineCase{"", "copy A.BATCH b", "/bin/sh -c copy A.BATCH b"},
+    ::testing::Values(LineCase{"", "BACKUP.BAT", "/bin/sh -c 'BACKUP.BAT'"},
+                      // One argument of the nested interpreter, arguments and quotes kept.
+                      LineCase{"", "copy A.BATCH b", "/bin/sh -c 'copy A.BATCH b'"},
+                      LineCase{"", "echo BATTERY ok > B", "/bin/sh -c 'echo BATTERY ok > B'"},
+                      LineCase{"", "echo 'BAT' it's", "/bin/sh -c 'echo '\\''BAT'\\'' it'\\''s'"},
+                      LineCase{"", "echo \"$BAT\"", "/bin/sh -c 'echo \"$BAT\"'"},
                       LineCase{"", "backup.bat", "backup.bat"}, // case-sensitive search
                       LineCase{"", "", "/bin/sh"},              // the interpreter, interactive
                       LineCase{"", "ls -l | sort > out", "ls -l | sort > out"},
-                      LineCase{"/bin/bash", "X.BAT", "/bin/bash -c X.BAT"},
+                      LineCase{"/bin/bash", "X.BAT", "/bin/bash -c 'X.BAT'"},
                       LineCase{"/bin/bash", "", "/bin/bash"}));
 
 struct StatusCase {
@@ -107,7 +111,7 @@ TEST_F(CommandLauncherTest, EndsWithTheDirectoryMessageWhenTheStartIsGone) {
         core.launcher.launchCommand("cd .. && rmdir start", 0);
         FAIL() << "the program went on";
     } catch (const fake::ProcessEnded& ended) {
-        EXPECT_EQ(ended.status, 0);
+        EXPECT_EQ(ended.status, 1);
     }
     ASSERT_FALSE(fake.tones.empty());
     EXPECT_EQ(fake.tones.back().hertz, 200);

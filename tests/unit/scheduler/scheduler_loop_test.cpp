@@ -66,14 +66,16 @@ TEST_F(SchedulerLoopTest, EnterRunsTheChosenTaskAndTheListStartsAgainOnTheFirst)
                                         "08:00:00 Programmstart von <echo one>",
                                         "08:00:00 Programmende von <echo one>. Exit Status :   0",
                                         "08:00:00 Shutdown des Task Managers", ""}));
-    EXPECT_EQ(core.words.servedMinute, "08:00"); // a run by hand serves no minute
+    // A run by hand serves no minute.
+    EXPECT_FALSE(core.words.servedMinute.servedToday(9 * 60));
+    EXPECT_FALSE(core.words.servedMinute.servedToday(10 * 60));
 }
 
 TEST_F(SchedulerLoopTest, ADueTaskRunsBeforeTheOneChosenOnTheSamePoll) {
     setTasks({"11:00:00 echo chosen", "12:30:00 echo due"});
     runDueAndChosenOnOnePoll();
     EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo due", "echo chosen"}));
-    EXPECT_EQ(core.words.servedMinute, "12:30");
+    EXPECT_TRUE(core.words.servedMinute.servedToday(12 * 60 + 30));
 }
 
 // An entry of a script in UTF-8: the list and the status line show its code

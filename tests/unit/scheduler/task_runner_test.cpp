@@ -86,12 +86,18 @@ TEST_P(RunTaskSwap, RunsThePartAfterSwapWithItsLettersAndLogsTheWholeCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunTaskSwap,
-                         ::testing::Values(SwapCase{"SWAP BACKUP.BAT", "/bin/sh -c BACKUP.BAT"},
+                         ::testing::Values(SwapCase{"SWAP BACKUP.BAT", "/bin/sh -c 'BACKUP.BAT'"},
                                            SwapCase{"swap backup.bat", "backup.bat"},
-                                           SwapCase{"COPY X SWAPFILE", "FILE"},
                                            SwapCase{"sWaP \t ls -l Dir", "ls -l Dir"},
-                                           SwapCase{"SWAP", "/bin/sh"},
+                                           SwapCase{"SWAP\tls", "ls"}, SwapCase{"SWAP", "/bin/sh"},
+                                           SwapCase{"swap   ", "/bin/sh"},
                                            SwapCase{"SWAP swap x", "swap x"},
+                                           // Not the word at the start: run as written.
+                                           SwapCase{"COPY X SWAPFILE", "COPY X SWAPFILE"},
+                                           SwapCase{"echo swapped > s.txt", "echo swapped > s.txt"},
+                                           SwapCase{"swapon --show", "swapon --show"},
+                                           SwapCase{"/var/swapfile", "/var/swapfile"},
+                                           SwapCase{" SWAP x", " SWAP x"},
                                            SwapCase{"cp a.bat b", "cp a.bat b"}));
 
 TEST_F(TaskRunnerTest, LogsStartBeforeTheRunAndEndWithTheClockAfterIt) {
@@ -166,6 +172,14 @@ TEST_F(TaskRunnerTest, StopsFieldsAndHookDuringTheRunAndRestartsThemAfter) {
     EXPECT_EQ(core.fields.field(2).counter, 0); // counts again from the end of the run
     EXPECT_EQ(core.fields.field(1).counter, 181);
     EXPECT_EQ(core.pickList.getPendingKey(), 0);
+}
+
+TEST_F(TaskRunnerTest, TheCountdownAfterARunStopsAt65535) {
+    for (const uint16_t seconds : {65534, 65535}) {
+        core.settings.saverSeconds = seconds;
+        core.runner.runCommand("echo hi");
+        EXPECT_EQ(core.fields.field(1).counter, 65535) << seconds;
+    }
 }
 
 TEST_F(TaskRunnerTest, WithoutTheSaverTheCountdownStaysStopped) {

@@ -53,15 +53,19 @@ struct PollCase {
     bool blank;         // the screen saver shows the blank screen
     const char* logoff; // logoffTime
     int hours, minutes, seconds;
-    const char* served; // servedMinute
+    const char* served; // the start minute HH:MM, served
     // Expected:
     uint16_t code;
     uint16_t keyAfter;
     bool blankAfter;
     uint16_t countdownAfter;
     std::vector<std::string> ran;
-    const char* servedAfter;
+    const char* servedAfter; // a minute HH:MM served after the poll
 };
+
+int32_t minuteOf(const char* hhmm) {
+    return ((hhmm[0] - '0') * 10 + (hhmm[1] - '0')) * 60 + (hhmm[3] - '0') * 10 + (hhmm[4] - '0');
+}
 
 void PrintTo(const PollCase& c, std::ostream* os) {
     *os << c.name;
@@ -74,6 +78,7 @@ TEST_P(TickHandlerPoll, FollowsTheStateTable) {
     setTasks({"08:00:00 early", "12:30:00 echo first", "12:30:00 echo second", "14:00:00 late"});
     core.settings.saverOn = c.saverOn;
     core.settings.logoffTime = c.logoff;
+    fake.setTime(minuteOf(c.served) / 60, minuteOf(c.served) % 60, 0);
     startScreen();
     const std::vector<std::string> visible = screenRows();
     if (c.blank) {
@@ -82,7 +87,6 @@ TEST_P(TickHandlerPoll, FollowsTheStateTable) {
     }
     fake.setTime(c.hours, c.minutes, c.seconds);
     core.fields.setLiveFieldCounter(1, c.countdown);
-    core.words.servedMinute = c.served;
     core.pickList.setPendingKey(c.key);
 
     EXPECT_EQ(core.tickHandler(1, 1, 4), c.code);
@@ -92,7 +96,7 @@ TEST_P(TickHandlerPoll, FollowsTheStateTable) {
     EXPECT_EQ(core.saver.screenVisible(), !c.blankAfter);
     EXPECT_EQ(core.fields.field(1).counter, c.countdownAfter);
     EXPECT_EQ(ranCommands(), c.ran);
-    EXPECT_EQ(core.words.servedMinute, c.servedAfter);
+    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf(c.servedAfter)));
     if (!c.blankAfter && c.ran.empty()) {
         EXPECT_EQ(screenRows(), visible);
     }
@@ -163,8 +167,8 @@ class TickHandlerRun : public SchedulerFixture {};
 TEST_F(TickHandlerRun, OnlyTheFirstTaskOfAMinuteRunsAndOnlyOnce) {
     setTasks({"12:30:00 echo first", "12:30:00 echo second"});
     core.settings.saverOn = 0;
+    fake.setTime(12, 29, 58);
     startScreen();
-    core.words.servedMinute = "12:29";
     for (int poll = 0; poll < 5; ++poll) {
         EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
         fake.advance(1000);
@@ -177,7 +181,7 @@ TEST_F(TickHandlerRun, TheStartMinuteIsNotRunByTheClock) {
     core.settings.saverOn = 0;
     fake.setTime(12, 30, 5);
     startScreen(); // records 12:30 as served
-    EXPECT_EQ(core.words.servedMinute, "12:30");
+    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf("12:30")));
     EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
     EXPECT_TRUE(ranCommands().empty());
     fake.setTime(12, 31, 0);
@@ -200,10 +204,23 @@ TEST_F(TickHandlerRun, APendingKeyWakesTheScreenOnThePollAfterItWentBlank) {
     EXPECT_EQ(core.fields.field(1).counter, 181);
 }
 
+TEST_F(TickHandlerRun, AKeyWithTheLongestCountdownKeepsTheScreen) {
+    // 65,535 + 1 would wrap to 0 and blank the screen on the next poll.
+    setTasks({"14:00:00 late"});
+    core.settings.saverSeconds = 65535;
+    startScreen();
+    core.pickList.setPendingKey('a');
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(core.fields.field(1).counter, 65535);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_TRUE(core.saver.screenVisible());
+}
+
 TEST_F(TickHandlerRun, ALogoffTaskReachedByTheClockEndsTheScheduler) {
     setTasks({"12:30:00 LOGOFF", "12:30:00 echo after"});
+    fake.setTime(12, 29, 59);
     startScreen();
-    core.words.servedMinute = "12:29";
+    fake.setTime(12, 30, 0);
     core.words.saverActive = 1;
     core.saver.toggleScreenSaver();
     EXPECT_EQ(core.tickHandler(1, 1, 4), 5);
@@ -332,7 +349,7 @@ TEST_F(TickHandlerRun, TheLastEntryOfAFullListRunsWhenItsMinuteComes) {
     fake.setTime(23, 59, 5);
     EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
     EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo last"});
-    EXPECT_EQ(core.words.servedMinute, "23:59");
+    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf("23:59")));
 }
 
 TEST_F(TickHandlerRun, AnIdlePollOfTheListAllocatesNothing) {

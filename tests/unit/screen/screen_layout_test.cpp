@@ -81,7 +81,8 @@ TEST(ScreenLayout, SetupChoosesAttributesAndTakesTheScreen) {
         EXPECT_EQ(t.screen.textAttribute(), k.panel);
         EXPECT_TRUE(t.fake.screen.cursorHidden());
         EXPECT_TRUE(t.fake.opened);
-        EXPECT_EQ(t.words.servedMinute, "14:30");
+        EXPECT_TRUE(t.words.servedMinute.servedToday(14 * 60 + 30));
+        EXPECT_FALSE(t.words.servedMinute.servedToday(14 * 60 + 29));
         // The console now writes into video memory at the hardware cursor.
         t.screen.consoleWrite("x");
         EXPECT_EQ(t.fake.screen.charAt(3, 4), 'x');

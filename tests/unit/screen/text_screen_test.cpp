@@ -242,7 +242,7 @@ TEST_F(TextScreenTest, ConsoleTabGoesToTheNextMultipleOfEight) {
     }
 }
 
-TEST_F(TextScreenTest, ConsoleScrollsRowsOneToTwentyFour) {
+TEST_F(TextScreenTest, ConsoleScrollLosesOnlyTheTopRow) {
     for (int r = 0; r < 25; ++r) {
         for (int c = 0; c < 80; ++c) {
             fake.screen.putCell(r, c, static_cast<uint8_t>('A' + r), 0x4E);
@@ -251,8 +251,9 @@ TEST_F(TextScreenTest, ConsoleScrollsRowsOneToTwentyFour) {
     screen.setTextAttribute(0x17);
     screen.moveCursor(24, 79);
     screen.consoleWrite("!");
-    EXPECT_EQ(fake.rowText(0), std::string(80, 'A')); // the title row stays
+    EXPECT_EQ(fake.rowText(0), std::string(80, 'B')); // row 0 is the one lost
     EXPECT_EQ(fake.rowText(1), std::string(80, 'C'));
+    EXPECT_EQ(fake.rowAttributes(0), std::vector<uint8_t>(80, 0x4E));
     EXPECT_EQ(fake.rowText(22), std::string(80, 'X'));
     EXPECT_EQ(fake.rowText(23), std::string(79, 'Y') + "!");
     EXPECT_EQ(fake.rowText(24), std::string(80, ' '));
@@ -263,6 +264,7 @@ TEST_F(TextScreenTest, ConsoleScrollsRowsOneToTwentyFour) {
     // A line feed on the last row scrolls and keeps the column.
     screen.moveCursor(24, 30);
     screen.consoleWrite("\n");
+    EXPECT_EQ(fake.rowText(0), std::string(80, 'C'));
     EXPECT_EQ(fake.rowText(22), std::string(79, 'Y') + "!");
     EXPECT_EQ(screen.cursorRow(), 24);
     EXPECT_EQ(screen.cursorColumn(), 30);

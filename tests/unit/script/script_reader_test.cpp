@@ -126,9 +126,9 @@ class ScriptReader : public ::testing::Test {
             text.pop_back();
         }
         outcome.message = text.substr(text.rfind('\n') + 1);
-        for (uint16_t i = 1; i <= tasks.count(); ++i) {
-            outcome.tasks.push_back(tasks.entryAt(i));
-            outcome.written.push_back(tasks.writtenCommand(i));
+        for (uint32_t i = 1; i <= tasks.count(); ++i) {
+            outcome.tasks.push_back(tasks.entryAt(static_cast<uint16_t>(i)));
+            outcome.written.push_back(tasks.writtenCommand(static_cast<uint16_t>(i)));
         }
         return outcome;
     }
@@ -156,7 +156,7 @@ TEST_P(ScriptErrors, StopWithTheMessageOfTheFirstFaultyLine) {
     const ErrorCase& c = GetParam();
     const Outcome outcome = read(c.bytes);
     ASSERT_TRUE(outcome.status.has_value()) << c.what;
-    EXPECT_EQ(*outcome.status, 0) << c.what;
+    EXPECT_EQ(*outcome.status, 1) << c.what;
     EXPECT_EQ(outcome.console.rfind("\nReading Script File ...\n", 0), 0u)
         << c.what << ": " << outcome.console;
     EXPECT_EQ(outcome.message, c.message) << c.what;
@@ -178,6 +178,15 @@ const std::string kUmlauts18 = repeated("\xC3\xA4", 18);
 const std::string kUmlauts35 = "G" + repeated("\xC3\xB6\xC3\xBC\xC3\x9F", 11) + "e";
 const std::string kGreetingUtf8 = "Gr\xC3\xBC\xC3\x9F" + "e aus K\xC3\xB6ln"s;
 const std::string kGreetingCp437 = "Gr\x81\xE1" + "e aus K\x94ln"s;
+
+// n task lines "00:00,T".
+std::string taskLines(std::size_t n) {
+    std::string bytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes += "00:00,T\n";
+    }
+    return bytes;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptErrors,
@@ -221,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Line 2 to long. Use batch file, please ..."},
         ErrorCase{"byte-order mark before a wrong time", kByteOrderMark + "x,DIR",
                   "wrong time format in line 1"},
+        ErrorCase{"65,536 task lines", taskLines(65536),
+                  "More than 65535 tasks defined. Program abort !!!"},
+        ErrorCase{"a faulty line beyond the limit is named first", taskLines(65535) + "25:00,X\n",
+                  "wrong time format in line 65536"},
         ErrorCase{"zero byte in the time", "12:\0,DIR"s, "wrong time format in line 1"},
         ErrorCase{"zero byte in the command", "; z\n12:00,DEL\0 *.BAK\n"s,
                   "Line 2 holds a zero byte. Program abort !!!"}),
@@ -320,11 +333,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"12:00:00 DIR"}}),
     caseName<TaskCase>);
 
+TEST_F(ScriptReader, TakesAllOf65535TaskLinesAmongComments) {
+    const Outcome outcome = read("; many\n" + taskLines(65535) + "; end\n\n");
+    EXPECT_FALSE(outcome.status.has_value()) << outcome.message;
+    EXPECT_EQ(outcome.tasks.size(), 65535u);
+}
+
 TEST_F(ScriptReader, MissingScriptOrDirectoryCannotBeOpened) {
     settings.scriptName = "TASKS.TKT";
     Outcome outcome = run();
     ASSERT_TRUE(outcome.status.has_value());
-    EXPECT_EQ(*outcome.status, 0);
+    EXPECT_EQ(*outcome.status, 1);
     EXPECT_EQ(outcome.console.rfind("\nReading Script File ...\n", 0), 0u) << outcome.console;
     EXPECT_EQ(outcome.message, "Can't open TASKS.TKT. Program abort !!!");
 

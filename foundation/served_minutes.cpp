@@ -1,0 +1,138 @@
+#include "foundation/served_minutes.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+constexpr int64_t kMinuteMs = 60 * 1000;
+constexpr int64_t kDayMs = 24 * 60 * kMinuteMs;
+constexpr int32_t kNever = std::numeric_limits<int32_t>::min();
+// At and beyond this the clock was set, not adjusted: go on from the new time.
+constexpr int64_t kLargeChangeMs = 3 * 60 * kMinuteMs;
+// Below this a step ahead cannot skip a whole minute between two polls, and
+// the drift of the clocks over a long command stays below it.
+constexpr int64_t kStepAheadMs = 30 * 1000;
+
+int64_t floorDivide(int64_t value, int64_t divisor) {
+    const int64_t quotient = value / divisor;
+    return value % divisor < 0 ? quotient - 1 : quotient;
+}
+
+int64_t localMs(const platform::ClockReading& now) {
+    const int64_t ms =
+        ((int64_t{now.time.hours} * 60 + now.time.minutes) * 60 + now.time.seconds) * 1000 +
+        int64_t{now.time.hundredths} * 10;
+    return int64_t{ServedMinutes::dayNumber(now.date)} * kDayMs + ms;
+}
+
+} // namespace
+
+ServedMinutes::ServedMinutes() {
+    servedDay_.fill(kNever);
+}
+
+int32_t ServedMinutes::dayNumber(const platform::Date& date) {
+    // Days from civil: years counted from March, so that the leap day ends one.
+    const int32_t year = int32_t{date.year} - (date.month <= 2 ? 1 : 0);
+    const int32_t era = (year >= 0 ? year : year - 399) / 400;
+    const int32_t yearOfEra = year - era * 400;
+    const int32_t month = date.month;
+    const int32_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const int32_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+int32_t ServedMinutes::minuteOfDay(int64_t minute) {
+    return static_cast<int32_t>(minute - floorDivide(minute, 1440) * 1440);
+}
+
+bool ServedMinutes::servedOn(int64_t minute) const {
+    return servedDay_[static_cast<std::size_t>(minuteOfDay(minute))] ==
+           static_cast<int32_t>(floorDivide(minute, 1440));
+}
+
+void ServedMinutes::start(const platform::ClockReading& now) {
+    started_ = true;
+    lastLocalMs_ = localMs(now);
+    lastMonotonicMs_ = now.monotonicMs;
+    reached_ = floorDivide(lastLocalMs_, kMinuteMs);
+    pendingCount_ = 0;
+    servedDay_[static_cast<std::size_t>(minuteOfDay(reached_))] =
+        static_cast<int32_t>(floorDivide(reached_, 1440));
+}
+
+void ServedMinutes::follow(const platform::ClockReading& now) {
+    if (!started_) {
+        start(now);
+        return;
+    }
+    const int64_t local = localMs(now);
+    // How far local time moved beyond the real time that passed.
+    const int64_t change = (local - lastLocalMs_) - (now.monotonicMs - lastMonotonicMs_);
+    lastLocalMs_ = local;
+    lastMonotonicMs_ = now.monotonicMs;
+    const int64_t minute = floorDivide(local, kMinuteMs);
+
+    if (change >= kLargeChangeMs || change <= -kLargeChangeMs) {
+        pendingCount_ = 0;
+        reached_ = minute;
+        addDue(minute, minute);
+        return;
+    }
+    if (minute <= reached_) {
+        return; // a poll within the minute, or local time repeating a span
+    }
+    int64_t from = minute;
+    if (change >= kStepAheadMs) {
+        // The minutes from where local time would be without the step were
+        // skipped; those before it passed in real time.
+        from = std::clamp(floorDivide(local - change, kMinuteMs), reached_ + 1, minute);
+    }
+    reached_ = minute;
+    addDue(from, minute);
+}
+
+void ServedMinutes::addDue(int64_t from, int64_t to) {
+    if (pendingCount_ > 0 && pending_[pendingCount_ - 1].to + 1 >= from) {
+        pending_[pendingCount_ - 1].to = std::max(pending_[pendingCount_ - 1].to, to);
+        return;
+    }
+    if (pendingCount_ == kRanges) {
+        // Catch-up runs long enough to queue this many minutes: the newest
+        // minute takes the place of the one before it, which has passed.
+        pending_[pendingCount_ - 1] = {from, to};
+        return;
+    }
+    pending_[pendingCount_++] = {from, to};
+}
+
+void ServedMinutes::dropFirstRange() {
+    std::move(pending_.begin() + 1, pending_.begin() + static_cast<std::ptrdiff_t>(pendingCount_),
+              pending_.begin());
+    --pendingCount_;
+}
+
+void ServedMinutes::markServed() {
+    if (pendingCount_ == 0) {
+        return;
+    }
+    Range& range = pending_[0];
+    servedDay_[static_cast<std::size_t>(minuteOfDay(range.from))] =
+        static_cast<int32_t>(floorDivide(range.from, 1440));
+    if (++range.from > range.to) {
+        dropFirstRange();
+    }
+}
+
+bool ServedMinutes::servedToday(int32_t minuteOfDay) const {
+    if (minuteOfDay < 0 || minuteOfDay >= 1440) {
+        return false;
+    }
+    return servedDay_[static_cast<std::size_t>(minuteOfDay)] ==
+           static_cast<int32_t>(floorDivide(floorDivide(lastLocalMs_, kMinuteMs), 1440));
+}
+
+} // namespace qv
