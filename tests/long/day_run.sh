@@ -37,16 +37,7 @@ tt_start_cmd -- env FAKETIME_DONT_RESET=1 faketime -f "@$START x60" "$TT_BIN" LQ
 tt_wait_text 'QV TAKT Version 1.0' 20 || tt_fail_now 'no screen'
 
 # The program is faketime's child in the pane.
-pane_pid=$(tmux_ display-message -p -t tt '#{pane_pid}')
-pid=
-for _ in $(seq 50); do
-    for child in $(ps -o pid= --ppid "$pane_pid"); do
-        pid=$(ps -o pid= --ppid "$child" | head -1 | tr -d ' ')
-        [ -n "$pid" ] && break 2
-    done
-    sleep 0.1
-done
-[ -n "$pid" ] || tt_fail_now 'no process id'
+pid=$(tt_wrapped_pid) || tt_fail_now 'no process id'
 
 # Until the next day's first minute has run (its 00:00 is the second one).
 echo "pid $pid; sampling memory every 10 real seconds"

@@ -28,16 +28,7 @@ TKT
 tt_start_cmd -e TZ=Europe/Berlin -- env FAKETIME_DONT_RESET=1 \
     faketime -f "@$START x36000" "$TT_BIN" NSS LQV.LOG
 
-pane_pid=$(tmux_ display-message -p -t tt '#{pane_pid}')
-pid=
-for _ in $(seq 50); do
-    for child in $(ps -o pid= --ppid "$pane_pid"); do
-        pid=$(ps -o pid= --ppid "$child" | head -1 | tr -d ' ')
-        [ -n "$pid" ] && break 2
-    done
-    sleep 0.1
-done
-[ -n "$pid" ] || tt_fail_now 'no process id'
+pid=$(tt_wrapped_pid) || tt_fail_now 'no process id'
 echo "pid $pid"
 
 year_done() { [ -f "$TT_DIR/runs" ] && [[ $(tail -n 1 "$TT_DIR/runs") > 2027-01-01 ]]; }

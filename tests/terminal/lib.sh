@@ -71,6 +71,8 @@
 #                             equal those before it (stty -g in the pane).
 #   tt_stop                   kills the session (the next tt_start gets a
 #                             fresh one).
+#   tt_wrapped_pid            the process id of a program started under a
+#                             wrapper (faketime) in the pane.
 #
 # Checking
 #   tt_expect DESCRIPTION ACTUAL EXPECTED    compares, reports, counts.
@@ -215,6 +217,21 @@ tt_start_cmd() {
 }
 
 tt_stop() { tmux_ kill-server >/dev/null 2>&1; }
+
+# The process id of the program started under a wrapper (faketime) in the
+# pane: the pane's grandchild.
+tt_wrapped_pid() {
+    local pane child pid
+    pane=$(tmux_ display-message -p -t tt '#{pane_pid}')
+    for _ in $(seq 50); do
+        for child in $(ps -o pid= --ppid "$pane"); do
+            pid=$(ps -o pid= --ppid "$child" | head -1 | tr -d ' ')
+            [ -n "$pid" ] && echo "$pid" && return 0
+        done
+        sleep 0.1
+    done
+    return 1
+}
 
 tt_write() { cat >"$TT_DIR/$1"; }
 tt_write_crlf() { sed 's/$/\r/' >"$TT_DIR/$1"; }
