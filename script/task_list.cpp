@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <string_view>
@@ -134,6 +135,11 @@ void permute(std::vector<std::string>& texts, const std::vector<uint32_t>& order
     texts = std::move(sorted);
 }
 
+// The command of an entry: its text from position 10 on.
+std::string commandOf(const std::string& entry) {
+    return entry.size() > kCommandStart ? entry.substr(kCommandStart) : std::string();
+}
+
 } // namespace
 
 void TaskList::append(const std::string& text) {
@@ -148,7 +154,17 @@ void TaskList::append(const std::string& text, const std::string& writtenCommand
         return;
     }
     entries_.push_back(text.substr(0, kMaxEntry));
-    writtenCommands_.push_back(writtenCommand);
+    // Kept apart only once a command as written differs from the entry's
+    // (a script in UTF-8): a code page 437 script keeps one copy of each.
+    if (writtenCommands_.empty() && writtenCommand != commandOf(entries_.back())) {
+        writtenCommands_.reserve(entries_.capacity());
+        for (std::size_t i = 0; i + 1 < entries_.size(); ++i) {
+            writtenCommands_.push_back(commandOf(entries_[i]));
+        }
+    }
+    if (!writtenCommands_.empty() || writtenCommand != commandOf(entries_.back())) {
+        writtenCommands_.push_back(writtenCommand);
+    }
     const std::string_view minute = minuteOf(entries_.back());
     orderedByMinute_ = orderedByMinute_ && plainText(minute) &&
                        (entries_.size() == 1 || minuteOf(entries_[entries_.size() - 2]) <= minute);
@@ -168,9 +184,11 @@ const std::string& TaskList::entryRef(uint16_t i) const {
     return (i == 0 || i > entries_.size()) ? empty : entries_[i - 1];
 }
 
-const std::string& TaskList::writtenCommand(uint16_t i) const {
-    static const std::string empty;
-    return (i == 0 || i > writtenCommands_.size()) ? empty : writtenCommands_[i - 1];
+std::string TaskList::writtenCommand(uint16_t i) const {
+    if (i == 0 || i > entries_.size()) {
+        return std::string();
+    }
+    return writtenCommands_.empty() ? commandOf(entries_[i - 1]) : writtenCommands_[i - 1];
 }
 
 void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
@@ -189,11 +207,23 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     const std::vector<std::string>& keys = caseSensitive != 0 ? entries_ : upper;
 
     const bool weak = weakOrder(keys, ascending);
+    const bool plain =
+        weak && caseSensitive != 0 &&
+        std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return plainText(k); });
+    if (plain && writtenCommands_.empty()) {
+        // Plain bytes: the byte comparison is the library's own order. In
+        // place, so that a long script needs no second list at its start.
+        if (ascending != 0) {
+            std::stable_sort(entries_.begin(), entries_.end());
+        } else {
+            std::stable_sort(entries_.begin(), entries_.end(), std::greater<>());
+        }
+        changed();
+        return;
+    }
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0);
-    if (weak && caseSensitive != 0 &&
-        std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return plainText(k); })) {
-        // Plain bytes: the byte comparison is the library's own order.
+    if (plain) {
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
             return ascending != 0 ? keys[a] < keys[b] : keys[a] > keys[b];
         });
@@ -206,7 +236,9 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     }
 
     permute(entries_, order);
-    permute(writtenCommands_, order);
+    if (!writtenCommands_.empty()) {
+        permute(writtenCommands_, order);
+    }
     changed();
 }
 

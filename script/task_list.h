@@ -23,7 +23,7 @@ class TaskList {
     // Without a copy, for the hot paths; same addressing as entryAt.
     const std::string& entryRef(uint16_t i) const;
     // The i-th entry's command as written in the script; empty out of range.
-    const std::string& writtenCommand(uint16_t i) const;
+    std::string writtenCommand(uint16_t i) const;
     // Reorders the entries exactly as the bubble sort of compareTexts would.
     void sort(uint16_t ascending, uint16_t caseSensitive);
     // Whether every entry's first five bytes are below 128 (and not 0) and
@@ -39,7 +39,9 @@ class TaskList {
     void changed();
 
     std::vector<std::string> entries_;
-    std::vector<std::string> writtenCommands_; // beside entries_, in their order
+    // Beside entries_, in their order; empty while every command as written
+    // is the entry's own.
+    std::vector<std::string> writtenCommands_;
     bool orderedByMinute_ = true;
     // The last firstOfMinute, valid until the list changes.
     mutable bool cached_ = false;

@@ -159,8 +159,10 @@ TEST_F(Options, FatalStopsEndWithTheirMessageAndStatusOne) {
         {"LOGBOOK.TXT", kBadLogoff},
         {"LOG12.30", kBadLogoff},
         {"SS300 LOG25 FMISSING", kBadLogoff}, // the first error ends it
-        {"L\\TMP\\" + std::string(124, 'P'), kLogTooLong},
-        {"L" + std::string(129, 'P') + " FMISSING", kLogTooLong},
+        // Appended, not prefixed: g++ 12 warns wrongly of an overlap in the
+        // inlined prefix at -O3.
+        {std::string("L\\TMP\\").append(124, 'P'), kLogTooLong},
+        {std::string("L").append(129, 'P') + " FMISSING", kLogTooLong},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine);
