@@ -63,4 +63,14 @@ void appendTwoDigits(std::string& text, unsigned value) {
     text += static_cast<char>('0' + value % 10);
 }
 
+std::string twoDigitFields(unsigned first, unsigned second, unsigned third, char separator) {
+    std::string text;
+    appendTwoDigits(text, first);
+    text += separator;
+    appendTwoDigits(text, second);
+    text += separator;
+    appendTwoDigits(text, third);
+    return text;
+}
+
 } // namespace qv

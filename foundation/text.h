@@ -16,5 +16,8 @@ int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSe
 
 // The last two decimal digits of the value, with a leading zero.
 void appendTwoDigits(std::string& text, unsigned value);
+// Three values of two digits each with the separator between them, as in
+// the clock's 07:30:00 and the date's 22.12.26.
+std::string twoDigitFields(unsigned first, unsigned second, unsigned third, char separator);
 
 } // namespace qv

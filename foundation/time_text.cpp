@@ -92,13 +92,7 @@ int normaliseTime(std::string& text) {
 
 std::string currentTimeText(platform::Platform& platform) {
     const platform::TimeOfDay time = platform.timeOfDay();
-    std::string text;
-    appendTwoDigits(text, time.hours);
-    text += ':';
-    appendTwoDigits(text, time.minutes);
-    text += ':';
-    appendTwoDigits(text, time.seconds);
-    return text;
+    return twoDigitFields(time.hours, time.minutes, time.seconds, ':');
 }
 
 } // namespace qv

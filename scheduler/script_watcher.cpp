@@ -2,6 +2,7 @@
 
 #include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
+#include "screen/pick_list.h"
 #include "screen/text_screen.h"
 #include "script/script_reader.h"
 #include "script/task_list.h"
@@ -10,8 +11,8 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t kGoOn = 0;
-constexpr uint16_t kEndList = 5;
+using pickAnswer::kEndList;
+using pickAnswer::kGoOn;
 // The status line inside the task-list box, below its separator.
 constexpr int kStatusRow = 19;
 constexpr int kStatusLeft = 3;

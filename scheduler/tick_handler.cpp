@@ -18,9 +18,10 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t kGoOn = 0;
-constexpr uint16_t kIgnoreKey = 1;
-constexpr uint16_t kEndList = 5;
+using pickAnswer::kEndList;
+using pickAnswer::kGoOn;
+using pickAnswer::kIgnoreKey;
+
 constexpr uint16_t kCountdownSlot = 1;
 
 // Only hours and minutes take part in the scheduler's comparisons.

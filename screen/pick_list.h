@@ -11,9 +11,18 @@ namespace qv {
 class TaskList;
 class TextScreen;
 
-// (item, position, barRow) -> 0 go on, 1 ignore the key, 2 redraw,
-// 3 back to the top, 4 jump to pickJumpTarget, 5 end.
+// (item, position, barRow) -> one of the answers below.
 using PickCallback = std::function<uint16_t(uint16_t item, uint16_t position, uint16_t barRow)>;
+
+// What a PickCallback answers.
+namespace pickAnswer {
+inline constexpr uint16_t kGoOn = 0;
+inline constexpr uint16_t kIgnoreKey = 1; // the key only woke the screen
+inline constexpr uint16_t kRedraw = 2;
+inline constexpr uint16_t kBackToTop = 3;
+inline constexpr uint16_t kJump = 4; // to pickJumpTarget
+inline constexpr uint16_t kEndList = 5;
+} // namespace pickAnswer
 
 namespace keys {
 inline constexpr uint16_t kEnter = 13;

@@ -98,13 +98,8 @@ void ScreenLayout::drawInfoValues() {
 
     // Read once: the date is not brought up to date after midnight.
     const platform::Date today = platform_.date();
-    std::string date;
-    appendTwoDigits(date, today.day);
-    date += '.';
-    appendTwoDigits(date, today.month);
-    date += '.';
-    appendTwoDigits(date, today.year % 100);
-    screen_.writeAt(7, kValueColumn, date, panelAttr_);
+    screen_.writeAt(7, kValueColumn, twoDigitFields(today.day, today.month, today.year % 100, '.'),
+                    panelAttr_);
 
     screen_.writeAt(9, kValueColumn, textBefore(".", settings_.scriptName, 1, 0), panelAttr_);
 
