@@ -42,6 +42,17 @@ LocalNow localNow() {
     return result;
 }
 
+// A leap second (tm_sec 60) reads as the second before it.
+platform::TimeOfDay timeOf(const LocalNow& now) {
+    return {static_cast<uint8_t>(now.local.tm_hour), static_cast<uint8_t>(now.local.tm_min),
+            static_cast<uint8_t>(std::min(now.local.tm_sec, 59)), now.hundredths};
+}
+
+platform::Date dateOf(const LocalNow& now) {
+    return {static_cast<uint16_t>(now.local.tm_year + 1900),
+            static_cast<uint8_t>(now.local.tm_mon + 1), static_cast<uint8_t>(now.local.tm_mday)};
+}
+
 void sleepMs(uint32_t milliseconds) {
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -83,15 +94,11 @@ int64_t idleWaitUs(uint64_t usOfDay) {
 }
 
 platform::TimeOfDay Clock::timeOfDay() {
-    const LocalNow now = localNow();
-    return {static_cast<uint8_t>(now.local.tm_hour), static_cast<uint8_t>(now.local.tm_min),
-            static_cast<uint8_t>(std::min(now.local.tm_sec, 59)), now.hundredths};
+    return timeOf(localNow());
 }
 
 platform::Date Clock::date() {
-    const LocalNow now = localNow();
-    return {static_cast<uint16_t>(now.local.tm_year + 1900),
-            static_cast<uint8_t>(now.local.tm_mon + 1), static_cast<uint8_t>(now.local.tm_mday)};
+    return dateOf(localNow());
 }
 
 platform::ClockReading Clock::readClock() {
@@ -99,11 +106,8 @@ platform::ClockReading Clock::readClock() {
     timespec monotonic{};
     clock_gettime(CLOCK_MONOTONIC, &monotonic);
     platform::ClockReading reading;
-    reading.date = {static_cast<uint16_t>(now.local.tm_year + 1900),
-                    static_cast<uint8_t>(now.local.tm_mon + 1),
-                    static_cast<uint8_t>(now.local.tm_mday)};
-    reading.time = {static_cast<uint8_t>(now.local.tm_hour), static_cast<uint8_t>(now.local.tm_min),
-                    static_cast<uint8_t>(std::min(now.local.tm_sec, 59)), now.hundredths};
+    reading.date = dateOf(now);
+    reading.time = timeOf(now);
     reading.monotonicMs =
         static_cast<int64_t>(monotonic.tv_sec) * 1000 + monotonic.tv_nsec / 1000000;
     return reading;
