@@ -134,6 +134,12 @@ class Platform {
     // whichever comes first (the ticks due meanwhile run then, once);
     // presents the screen first. A wait point.
     virtual void idle() = 0;
+    // A command is likely to start when the clock reaches that minute of the
+    // day (0 to 1,439; -1: none is). The wait before it may hand the terminal
+    // over in its last milliseconds, so that the command starts at once;
+    // anything else that comes first (a key, a presentation) takes the
+    // screen back, and no key is lost.
+    virtual void expectCommandAt(int32_t minuteOfDay) = 0;
     virtual TimeOfDay timeOfDay() = 0;
     virtual Date date() = 0;
     virtual ClockReading readClock() = 0;

@@ -24,7 +24,11 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
             return code;
         }
         // A replaced list ends the pick-list, which is then started over it.
-        return watcher->onPoll(item, barRow, pickList.polledKey() != 0);
+        const uint16_t answer = watcher->onPoll(item, barRow, pickList.polledKey() != 0);
+        if (answer != 0) {
+            tickHandler.listChanged();
+        }
+        return answer;
     };
     while (pickList.getPendingKey() != keys::kEsc) {
         const ListStart start = watcher != nullptr ? watcher->takeListStart() : ListStart();
@@ -41,6 +45,7 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
         }
     }
     platform.reportMouse(false);
+    platform.expectCommandAt(-1);
     logBook.appendLogLine(currentTimeText(platform) + " Shutdown des Task Managers");
     logBook.appendLogLine("");
 }

@@ -91,9 +91,11 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         }
     }
 
+    const platform::ClockReading now = platform_.readClock();
     const int32_t minute = words_.servedMinute.due(
-        platform_.readClock(), [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
+        now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
     if (minute == ServedMinutes::kNoMinute) {
+        expectNextMinute(now);
         return kGoOn;
     }
     const int32_t due = findDueTask(minuteText(minute));
@@ -105,7 +107,21 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         return kEndList;
     }
     words_.servedMinute.markServed();
+    expectedFor_ = -1; // the clock may be back in a minute it told of before
     return kGoOn;
+}
+
+void TickHandler::expectNextMinute(const platform::ClockReading& now) {
+    const int32_t minute = now.time.hours * 60 + now.time.minutes;
+    if (minute == expectedFor_) {
+        return;
+    }
+    expectedFor_ = minute;
+    const int32_t next = (minute + 1) % 1440;
+    // Midnight's minute belongs to a day whose minutes are all still to serve.
+    const bool due = findDueTask(minuteText(next)) != -1 &&
+                     (next == 0 || !words_.servedMinute.servedToday(next));
+    platform_.expectCommandAt(due ? next : -1);
 }
 
 int32_t TickHandler::findDueTask(const std::string& now) const {

@@ -28,8 +28,14 @@ class TickHandler {
     // 16 bits: the list holds up to 65,535 entries, and the last must not
     // read as -1.
     int32_t findDueTask(const std::string& now) const;
+    // The list was replaced: what the next minute holds is asked again.
+    void listChanged() { expectedFor_ = -1; }
 
   private:
+    // Once a minute: tells the platform whether the next minute's task is
+    // due, so that its command can start at once.
+    void expectNextMinute(const platform::ClockReading& now);
+
     platform::Platform& platform_;
     const Settings& settings_;
     SchedulerWords& words_;
@@ -38,6 +44,7 @@ class TickHandler {
     ScreenSaver& saver_;
     PickList& pickList_;
     TaskRunner& runner_;
+    int32_t expectedFor_ = -1; // the minute of the day it was last told in
 };
 
 } // namespace qv

@@ -53,6 +53,8 @@ platform::Date dateOf(const LocalNow& now) {
             static_cast<uint8_t>(now.local.tm_mon + 1), static_cast<uint8_t>(now.local.tm_mday)};
 }
 
+constexpr uint64_t kUsPerMinute = 60000000;
+
 void sleepMs(uint32_t milliseconds) {
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -73,8 +75,7 @@ uint32_t tickSecondsAtMs(uint32_t msOfDay) {
     return static_cast<uint32_t>(uint64_t{ticksAtMs(msOfDay)} * 65536 / kTicksPerPeriod);
 }
 
-int64_t idleWaitUs(uint64_t usOfDay) {
-    constexpr uint64_t kUsPerMinute = 60000000;
+int64_t idleWaitUs(uint64_t usOfDay, int64_t finalStretchUs) {
     const uint64_t minute = (usOfDay / kUsPerMinute + 1) * kUsPerMinute;
     // The seconds the live fields derive from the tick count change up to a
     // tick after the clock's: at the first millisecond of their first tick.
@@ -90,7 +91,7 @@ int64_t idleWaitUs(uint64_t usOfDay) {
         }
     }
     const auto left = static_cast<int64_t>(minute - usOfDay);
-    return left > kFinalStretchUs ? left - kFinalStretchUs : left;
+    return left > finalStretchUs ? left - finalStretchUs : left;
 }
 
 platform::TimeOfDay Clock::timeOfDay() {
@@ -146,9 +147,19 @@ void Clock::waitMilliseconds(uint32_t milliseconds) {
     }
 }
 
+bool Clock::prepareHandOver(uint64_t usOfDay) {
+    const auto minute = static_cast<int64_t>(usOfDay / kUsPerMinute);
+    if (preparedFor_ == minute + 1) {
+        return true; // done once; a key may have taken the screen back since
+    }
+    preparedFor_ = minute + 1;
+    terminal_.prepareHandOver();
+    return static_cast<int64_t>(localNow().usOfDay / kUsPerMinute) == minute;
+}
+
 void Clock::idle() {
     terminal_.present(video_);
-    const LocalNow now = localNow();
+    LocalNow now = localNow();
     if (ticksAtMs(now.msOfDay) != lastTick_) {
         // A tick came due while the main line worked: serve it, do not wait.
         if (runDueTick()) {
@@ -163,8 +174,18 @@ void Clock::idle() {
     // tick: the tick routine counts and paints only when its second changes,
     // and it runs then once for all the ticks that came due. One wake-up a
     // second serves both; waking for every tick would cost 18.
-    int64_t timeout = idleWaitUs(now.usOfDay);
     const int settle = keyboard_.settleInMs();
+    const uint64_t usInMinute = now.usOfDay % kUsPerMinute;
+    const auto nextMinute = static_cast<int32_t>((now.usOfDay / kUsPerMinute + 1) % 1440);
+    const bool expected = expectedMinute_ == nextMinute && settle < 0;
+    if (!expected || kUsPerMinute - usInMinute > static_cast<uint64_t>(kHandOverLeadUs)) {
+        preparedFor_ = -1;
+    } else if (!prepareHandOver(now.usOfDay)) {
+        return; // the minute came while the terminal was handed over
+    } else {
+        now = localNow();
+    }
+    int64_t timeout = idleWaitUs(now.usOfDay, expected ? kHandOverLeadUs : kFinalStretchUs);
     if (settle >= 0) {
         timeout = std::min<int64_t>(timeout, int64_t{settle} * 1000);
     }

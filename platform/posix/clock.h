@@ -26,7 +26,11 @@ uint32_t tickSecondsAtMs(uint32_t msOfDay);
 // kernel lets a wait run late by 0.1 % of its length, so the last
 // milliseconds are a wait of their own, late by microseconds only.
 constexpr int64_t kFinalStretchUs = 3000;
-int64_t idleWaitUs(uint64_t usOfDay);
+// Before a minute at which a command is expected, the last stretch is longer:
+// the terminal's hand-over (the screen left, the terminal cleared, each
+// write given its pause) is done in it, before the minute instead of after.
+constexpr int64_t kHandOverLeadUs = 10000;
+int64_t idleWaitUs(uint64_t usOfDay, int64_t finalStretchUs = kFinalStretchUs);
 
 class Clock {
   public:
@@ -41,18 +45,24 @@ class Clock {
     platform::ClockReading readClock();
     void waitMilliseconds(uint32_t milliseconds);
     void idle();
+    void expectCommandAt(int32_t minuteOfDay) { expectedMinute_ = minuteOfDay; }
     platform::KeyStroke waitKey();
 
   private:
     // Runs the tick routine once when a tick came due since the last run;
     // true when it changed the screen.
     bool runDueTick();
+    // In the last stretch before an expected command's minute: hands the
+    // terminal over once. False when that minute came meanwhile.
+    bool prepareHandOver(uint64_t usOfDay);
 
     Terminal& terminal_;
     Keyboard& keyboard_;
     platform::Video& video_;
     platform::TickRoutine vector_;
     uint32_t lastTick_ = 0xFFFFFFFF; // no tick count has this value
+    int32_t expectedMinute_ = -1;    // of the day, or -1
+    int64_t preparedFor_ = -1;       // the minute whose hand-over was done
     std::array<uint8_t, platform::kScreenBytes> before_{};
 };
 

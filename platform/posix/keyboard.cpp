@@ -150,6 +150,9 @@ bool Keyboard::poll(platform::KeyStroke& key) {
     if (decoder_.take(key, now)) {
         return true;
     }
+    if (terminal_.handOverPrepared()) {
+        return false; // no key waits; reading would take the screen back
+    }
     drain(now);
     return decoder_.take(key, now);
 }
@@ -184,8 +187,8 @@ bool Keyboard::pollMouse(platform::MouseReport& report) {
     if (decoder_.takeMouse(report)) {
         return true;
     }
-    if (decoder_.ready()) {
-        return false; // a key comes first
+    if (decoder_.ready() || terminal_.handOverPrepared()) {
+        return false; // a key comes first; or nothing was read since
     }
     drain(monotonicMs());
     return decoder_.takeMouse(report);

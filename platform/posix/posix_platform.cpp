@@ -119,6 +119,9 @@ void PosixPlatform::waitMilliseconds(uint32_t milliseconds) {
 void PosixPlatform::idle() {
     clock_.idle();
 }
+void PosixPlatform::expectCommandAt(int32_t minuteOfDay) {
+    clock_.expectCommandAt(minuteOfDay);
+}
 platform::TimeOfDay PosixPlatform::timeOfDay() {
     return clock_.timeOfDay();
 }

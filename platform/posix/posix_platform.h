@@ -34,6 +34,7 @@ class PosixPlatform final : public platform::Platform {
     uint32_t tickCount() override;
     void waitMilliseconds(uint32_t milliseconds) override;
     void idle() override;
+    void expectCommandAt(int32_t minuteOfDay) override;
     platform::TimeOfDay timeOfDay() override;
     platform::Date date() override;
     platform::ClockReading readClock() override;

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -338,11 +339,15 @@ void Terminal::enter() {
     // screen, colours, the line-drawing set, mouse reporting, the keypad's
     // mode), the program's modes come back and the refresh after a full
     // clear sends everything anew.
+    const bool commandRan = !handOverReady_;
+    handOverReady_ = false;
     restoreFileFlags();
     settleOutput(); // the command's last output apart from the switch
     writeAll(1, scrubBytes() + kMetaSendsEscape);
     reset_prog_mode();
-    flushinp(); // keys typed for the command that it did not read
+    if (commandRan) {
+        flushinp(); // keys typed for the command that it did not read
+    }
     signals::setScreenTaken(true);
     if (mouseWanted_) {
         applyMouse(true);
@@ -373,9 +378,17 @@ void Terminal::leave() {
 }
 
 void Terminal::retake() {
-    if (open_ && !entered_ && !signals::terminalLost()) {
-        enter();
+    if (!open_ || entered_ || signals::terminalLost()) {
+        return;
     }
+    if (handOverReady_) {
+        // Handed over ahead of a command: it stands until a key comes.
+        pollfd input{0, POLLIN, 0};
+        if (::poll(&input, 1, 0) <= 0) {
+            return;
+        }
+    }
+    enter();
 }
 
 void Terminal::reportMouse(bool on) {
@@ -458,6 +471,9 @@ void Terminal::present(const platform::Video& video) {
     }
     serviceSignals();
     lastVideo_ = &video;
+    if (handOverReady_ && std::memcmp(video.memory(), shown_.data(), shown_.size()) == 0) {
+        return; // nothing new to show: the hand-over stands
+    }
     if (!entered_) {
         enter();
     }
@@ -539,10 +555,15 @@ void Terminal::repaintAll() {
 }
 
 void Terminal::suspend() {
-    if (!open_ || !entered_) {
+    if (handOverReady_) {
+        handOverReady_ = false;
+        signals::setScreenTaken(false);
+        ::tcsetattr(1, TCSANOW, &handOverModes_);
+    } else if (!open_ || !entered_) {
         return;
+    } else {
+        leave();
     }
-    leave();
     // A stop asked just before the hand-over: the terminal is given back now.
     if (signals::takeStopRequest()) {
         signals::stopProcess();
@@ -561,6 +582,9 @@ void Terminal::clearScreen(platform::Video& video) {
     if (signals::terminalLost() || !::isatty(1)) {
         return;
     }
+    if (handOverReady_) {
+        return; // cleared just before, and nothing written since
+    }
     if (open_ && entered_) {
         suspend();
         settleOutput();
@@ -568,6 +592,27 @@ void Terminal::clearScreen(platform::Video& video) {
     std::fflush(stdout);
     writeAll(1, clearingBytes());
     settleOutput();
+}
+
+void Terminal::prepareHandOver() {
+    if (!open_ || !entered_ || signals::terminalLost() || !::isatty(1)) {
+        return;
+    }
+    termios keys{};
+    ::tcgetattr(1, &keys);
+    leave();
+    settleOutput();
+    std::fflush(stdout);
+    writeAll(1, clearingBytes());
+    settleOutput();
+    // Until the command starts, a key is the scheduler's, read as before:
+    // not echoed on the cleared terminal, and kept if it takes the screen
+    // back. A crash meanwhile still puts the shell's modes back.
+    ::tcgetattr(1, &handOverModes_);
+    ::tcsetattr(1, TCSANOW, &keys);
+    signals::setScreenTaken(true);
+    handOverReady_ = true;
+    repaint_ = true;
 }
 
 void Terminal::bell() {

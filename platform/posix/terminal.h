@@ -44,6 +44,13 @@ class Terminal {
     // terminal's scrollback, the cursor goes home; video memory is blank. The
     // screen, when shown, is left for the normal screen first.
     void clearScreen(platform::Video& video);
+    // Just before a command is expected: the screen left and the terminal
+    // cleared, each write with its pause, as the hand-over would do them
+    // once the command is due, while the keys stay the scheduler's. The
+    // clearing and the hand-over that follow then write nothing; a key or a
+    // presentation first takes the screen back, keeping the key.
+    void prepareHandOver();
+    bool handOverPrepared() const { return handOverReady_; }
     void bell();
     // Whether the terminal reports the mouse while the screen is shown.
     void reportMouse(bool on);
@@ -85,6 +92,9 @@ class Terminal {
 
     bool open_ = false;    // the scheduler has the terminal
     bool entered_ = false; // curses mode is on (not given to a command)
+    // Left and cleared ahead of a command, the keys still read raw.
+    bool handOverReady_ = false;
+    termios handOverModes_{}; // the shell's modes as leaving set them
     bool repaint_ = true;  // the next presentation sends every cell
     bool utf8_ = false;
     bool alternateScreen_ = false;

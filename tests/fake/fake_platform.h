@@ -42,6 +42,7 @@ class FakePlatform : public platform::Platform {
     std::vector<Tone> tones;
     std::vector<uint32_t> waits; // every waitMilliseconds
     int idles = 0;
+    int32_t expectedCommandMinute = -1; // as expectCommandAt left it
     // Called by idle() instead of the default, which advances the clock by one
     // tick; a test scripts keys and time from here.
     std::function<void(FakePlatform&)> onIdle;
@@ -103,6 +104,7 @@ class FakePlatform : public platform::Platform {
     uint32_t tickCount() override;
     void waitMilliseconds(uint32_t milliseconds) override;
     void idle() override;
+    void expectCommandAt(int32_t minuteOfDay) override { expectedCommandMinute = minuteOfDay; }
     platform::TimeOfDay timeOfDay() override;
     platform::Date date() override { return today; }
     platform::ClockReading readClock() override;

@@ -8,6 +8,7 @@ namespace {
 
 using qv::posix::idleWaitUs;
 using qv::posix::kFinalStretchUs;
+using qv::posix::kHandOverLeadUs;
 using qv::posix::ticksAtMs;
 using qv::posix::tickSecondsAtMs;
 
@@ -48,6 +49,16 @@ TEST(Clock, IdleWaitEndsAtTheLiveFieldsSecondOrJustBeforeTheMinute) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(idleWaitUs(c.us), c.wait) << c.us;
+    }
+    // Before a minute with a command, the last stretch holds the hand-over.
+    const std::vector<Case> handOverCases = {
+        {35999500000, 500000 - kHandOverLeadUs},
+        {36000000000 - kHandOverLeadUs, kHandOverLeadUs},
+        {35999999000, 1000},
+        {36000036000, 989000}, // the live fields' second is not moved
+    };
+    for (const Case& c : handOverCases) {
+        EXPECT_EQ(idleWaitUs(c.us, kHandOverLeadUs), c.wait) << c.us;
     }
     auto fieldsSecond = [](uint64_t us) {
         return tickSecondsAtMs(static_cast<uint32_t>(us / 1000));

@@ -230,6 +230,48 @@ TEST_F(TickHandlerRun, ALogoffTaskReachedByTheClockEndsTheScheduler) {
     EXPECT_TRUE(logLines().empty());
 }
 
+TEST_F(TickHandlerRun, TellsThePlatformWhichMinuteACommandIsExpectedAt) {
+    setTasks({"00:00:00 echo midnight", "12:31:00 echo a", "12:33:00 echo b"});
+    core.settings.saverOn = 0;
+    fake.setTime(0, 0, 0);
+    startScreen();
+    fake.setTime(0, 0, 30);
+    core.tickHandler(1, 1, 4);
+    EXPECT_EQ(fake.expectedCommandMinute, -1); // 00:01 holds none
+    struct Step {
+        int hours, minutes, seconds;
+        int32_t expected;
+    };
+    const std::vector<Step> steps = {
+        {12, 30, 5, minuteOf("12:31")},  // the next minute's task
+        {12, 31, 0, minuteOf("12:31")},  // its run: not asked again in its poll
+        {12, 31, 20, -1},                // 12:32 holds none
+        {12, 32, 10, minuteOf("12:33")}, //
+        {12, 33, 0, minuteOf("12:33")},  // runs
+        {12, 32, 30, -1},                // the clock set back: 12:33 was served today
+        {23, 59, 10, 0},                 // midnight's task, although it ran today
+    };
+    for (const Step& step : steps) {
+        fake.setTime(step.hours, step.minutes, step.seconds);
+        core.tickHandler(1, 1, 4);
+        EXPECT_EQ(fake.expectedCommandMinute, step.expected)
+            << step.hours << ':' << step.minutes << ':' << step.seconds;
+    }
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo a", "echo b"}));
+
+    // A list replaced within the minute is asked again at once.
+    fake.setTime(23, 58, 10);
+    core.tickHandler(1, 1, 4);
+    EXPECT_EQ(fake.expectedCommandMinute, -1);
+    core.tasks = TaskList();
+    core.tasks.append("23:59:00 echo new");
+    core.tickHandler(1, 1, 4);
+    EXPECT_EQ(fake.expectedCommandMinute, -1);
+    core.tickHandler.listChanged();
+    core.tickHandler(1, 1, 4);
+    EXPECT_EQ(fake.expectedCommandMinute, minuteOf("23:59"));
+}
+
 struct DueCase {
     const char* now;
     int16_t expected;
