@@ -86,12 +86,12 @@ int64_t idleWaitUs(uint64_t usOfDay, int64_t finalStretchUs) {
     if (firstTick <= kLastTickOfDay) {
         const uint64_t tickStartMs =
             (firstTick * kMsPerPeriod + kTicksPerPeriod - 1) / kTicksPerPeriod;
-        if (tickStartMs * 1000 < minute) {
+        if (tickStartMs * 1000 < minute || finalStretchUs == kMinutePassedOver) {
             return std::max<int64_t>(1, static_cast<int64_t>(tickStartMs * 1000 - usOfDay));
         }
     }
     const auto left = static_cast<int64_t>(minute - usOfDay);
-    return left > finalStretchUs ? left - finalStretchUs : left;
+    return finalStretchUs >= 0 && left > finalStretchUs ? left - finalStretchUs : left;
 }
 
 platform::TimeOfDay Clock::timeOfDay() {
@@ -162,9 +162,8 @@ void Clock::idle() {
     LocalNow now = localNow();
     if (ticksAtMs(now.msOfDay) != lastTick_) {
         // A tick came due while the main line worked: serve it, do not wait.
-        if (runDueTick()) {
-            terminal_.present(video_);
-        }
+        // What it painted is presented by the next wait point.
+        runDueTick();
         return;
     }
     if (keyboard_.ready()) {
@@ -185,16 +184,19 @@ void Clock::idle() {
     } else {
         now = localNow();
     }
-    int64_t timeout = idleWaitUs(now.usOfDay, expected ? kHandOverLeadUs : kFinalStretchUs);
+    // A minute without an expected command needs no wake-up of its own: the
+    // live fields' second follows it within a tick, and its poll serves it.
+    int64_t timeout = idleWaitUs(now.usOfDay, expected ? kHandOverLeadUs : kMinutePassedOver);
     if (settle >= 0) {
         timeout = std::min<int64_t>(timeout, int64_t{settle} * 1000);
     }
     // Woken early by a key or a signal (a resize): either way the caller
     // polls the keyboard next.
     keyboard_.waitForInput(timeout);
-    if (runDueTick()) {
-        terminal_.present(video_);
-    }
+    // Presented at the start of the next wait, after the caller's poll: the
+    // write wakes the terminal, and a wait that follows it at once leaves
+    // the processor to it instead of being pre-empted by it.
+    runDueTick();
 }
 
 platform::KeyStroke Clock::waitKey() {

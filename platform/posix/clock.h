@@ -21,16 +21,19 @@ uint32_t ticksAtMs(uint32_t msOfDay);
 uint32_t tickSecondsAtMs(uint32_t msOfDay);
 // How long an idle wait that starts at usOfDay (microseconds since midnight)
 // may last, at least 1 us: until the tick count's next second (the live
-// fields) or the clock's next minute (due tasks, the logoff time), whichever
-// comes first. A long wait for the minute ends kFinalStretchUs early: the
-// kernel lets a wait run late by 0.1 % of its length, so the last
-// milliseconds are a wait of their own, late by microseconds only.
-constexpr int64_t kFinalStretchUs = 3000;
-// Before a minute at which a command is expected, the last stretch is longer:
-// the terminal's hand-over (the screen left, the terminal cleared, each
-// write given its pause) is done in it, before the minute instead of after.
+// fields) or, before a minute at which a command is expected, the clock's
+// next minute, whichever comes first. A wait for the minute ends
+// finalStretchUs early: the kernel lets a wait run late by 0.1 % of its
+// length, so the last milliseconds are a wait of their own, late by
+// microseconds only, and the terminal's hand-over (the screen left, the
+// terminal cleared, each write given its pause) is done in them, before the
+// minute instead of after it.
 constexpr int64_t kHandOverLeadUs = 10000;
-int64_t idleWaitUs(uint64_t usOfDay, int64_t finalStretchUs = kFinalStretchUs);
+// As finalStretchUs: the minute does not end the wait; the live fields'
+// second, up to a tick after it, does, and its poll serves the minute (the
+// logoff time, a task that came due unexpected).
+constexpr int64_t kMinutePassedOver = -1;
+int64_t idleWaitUs(uint64_t usOfDay, int64_t finalStretchUs);
 
 class Clock {
   public:

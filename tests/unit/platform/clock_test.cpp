@@ -7,8 +7,8 @@
 namespace {
 
 using qv::posix::idleWaitUs;
-using qv::posix::kFinalStretchUs;
 using qv::posix::kHandOverLeadUs;
+using qv::posix::kMinutePassedOver;
 using qv::posix::ticksAtMs;
 using qv::posix::tickSecondsAtMs;
 
@@ -26,54 +26,57 @@ TEST(Clock, TicksFromTheTimeOfDay) {
     }
 }
 
-TEST(Clock, IdleWaitEndsAtTheLiveFieldsSecondOrJustBeforeTheMinute) {
+TEST(Clock, IdleWaitEndsAtTheLiveFieldsSecondOrJustBeforeAnExpectedMinute) {
     // The live fields repaint when the tick count's second changes, up to a
-    // tick after the clock's; a due task starts at the clock's minute. One
-    // wait a second serves both. It never passes a change of either (a clock
-    // shown late, a task started late), ends at a change of the live fields'
-    // second and not before (a wake-up for nothing), and ends a few
-    // milliseconds before the minute, where a short last wait reaches it.
+    // tick after the clock's; an expected command starts at the clock's
+    // minute. One wait a second serves both. It never passes a change of
+    // either (a clock shown late, a command started late), ends at a change
+    // of the live fields' second and not before (a wake-up for nothing), and
+    // ends some milliseconds before an expected minute, where a short last
+    // wait reaches it. A minute with nothing expected wakes nobody.
     EXPECT_EQ(tickSecondsAtMs(36000000), 35999u); // 10:00:00.000 still reads 9:59:59
     struct Case {
         uint64_t us;
+        int64_t stretch;
         int64_t wait;
     };
     const std::vector<Case> cases = {
-        {36000036000, 989000},                   // the tick that reads 10:00:01 comes at .025
-        {36000036999, 988001},                   // microseconds count
-        {35999500000, 500000 - kFinalStretchUs}, // the minute before the tick second
-        {36000000000 - kFinalStretchUs, kFinalStretchUs},
-        {35999999999, 1},
-        {86399005000, 5000},                     // the day's last tick second at .010
-        {86399500000, 500000 - kFinalStretchUs}, // then only the midnight is left
+        {36000036000, kHandOverLeadUs, 989000}, // the tick that reads 10:00:01 comes at .025
+        {36000036999, kHandOverLeadUs, 988001}, // microseconds count
+        {35999500000, kHandOverLeadUs, 500000 - kHandOverLeadUs}, // the minute first
+        {36000000000 - kHandOverLeadUs, kHandOverLeadUs, kHandOverLeadUs},
+        {35999999000, kHandOverLeadUs, 1000},
+        {35999999999, kHandOverLeadUs, 1},
+        {35999500000, kMinutePassedOver, 536000}, // to 10:00:00.036, the fields' second
+        {36000036000, kMinutePassedOver, 989000},
+        {86399005000, kHandOverLeadUs, 5000},     // the day's last tick second at .010
+        {86399500000, kHandOverLeadUs, 500000 - kHandOverLeadUs}, // then only the midnight
+        {86399500000, kMinutePassedOver, 500000},                 // is left
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(idleWaitUs(c.us), c.wait) << c.us;
-    }
-    // Before a minute with a command, the last stretch holds the hand-over.
-    const std::vector<Case> handOverCases = {
-        {35999500000, 500000 - kHandOverLeadUs},
-        {36000000000 - kHandOverLeadUs, kHandOverLeadUs},
-        {35999999000, 1000},
-        {36000036000, 989000}, // the live fields' second is not moved
-    };
-    for (const Case& c : handOverCases) {
-        EXPECT_EQ(idleWaitUs(c.us, kHandOverLeadUs), c.wait) << c.us;
+        EXPECT_EQ(idleWaitUs(c.us, c.stretch), c.wait) << c.us << " " << c.stretch;
     }
     auto fieldsSecond = [](uint64_t us) {
         return tickSecondsAtMs(static_cast<uint32_t>(us / 1000));
     };
-    for (uint64_t start : {uint64_t{0}, uint64_t{35940000000}, uint64_t{86340000000}}) {
-        for (uint64_t ms = 0; ms < 60000; ++ms) {
-            for (uint64_t us : {start + ms * 1000, start + ms * 1000 + 777}) {
-                const uint64_t minute = (us / 60000000 + 1) * 60000000;
-                const uint64_t end = us + static_cast<uint64_t>(idleWaitUs(us));
-                ASSERT_GT(end, us);
-                ASSERT_LE(end, minute) << us;
-                ASSERT_EQ(fieldsSecond(end - 1), fieldsSecond(us)) << us;
-                const bool atFieldsSecond = fieldsSecond(end) != fieldsSecond(us);
-                const bool atMinute = end == minute || end == minute - kFinalStretchUs;
-                ASSERT_TRUE(atFieldsSecond || atMinute) << us;
+    for (const int64_t stretch : {kHandOverLeadUs, kMinutePassedOver}) {
+        for (uint64_t start : {uint64_t{0}, uint64_t{35940000000}, uint64_t{86340000000}}) {
+            for (uint64_t ms = 0; ms < 60000; ++ms) {
+                for (uint64_t us : {start + ms * 1000, start + ms * 1000 + 777}) {
+                    const uint64_t minute = (us / 60000000 + 1) * 60000000;
+                    const uint64_t end = us + static_cast<uint64_t>(idleWaitUs(us, stretch));
+                    ASSERT_GT(end, us);
+                    ASSERT_EQ(fieldsSecond(end - 1), fieldsSecond(us)) << us;
+                    const bool atFieldsSecond = fieldsSecond(end) != fieldsSecond(us);
+                    const bool atMidnight = end == 86400000000;
+                    if (stretch == kMinutePassedOver) {
+                        ASSERT_TRUE(atFieldsSecond || atMidnight) << us;
+                        continue;
+                    }
+                    ASSERT_LE(end, minute) << us;
+                    const bool atMinute = end == minute || end == minute - kHandOverLeadUs;
+                    ASSERT_TRUE(atFieldsSecond || atMinute) << us;
+                }
             }
         }
     }
