@@ -20,6 +20,11 @@
 //       The same, waiting as a plain scheduler loop waits: poll with a
 //       timeout in milliseconds to the next second of the time of day, until
 //       the boundary has come.
+//   qv_pty_driver writer BYTES
+//       The floor of a live clock: at every second of the system clock
+//       (clock_nanosleep to the instant) writes BYTES bytes to standard
+//       output in one write, a cursor movement and digits as a clock's
+//       update is, until it is ended.
 //
 // Keys and markers take \e, \r and \xNN escapes. The terminal is 80 x 25;
 // TERM and the locale come from the environment.
@@ -286,9 +291,28 @@ int runAtBoundaries(void (*wait)(long long), long long first, int count, const c
     return 0;
 }
 
+int runWriter(int bytes) {
+    std::string update = "\033[6;74H";
+    update.resize(static_cast<std::size_t>(std::max(bytes, static_cast<int>(update.size()))), '0');
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    for (time_t second = now.tv_sec + 1;; ++second) {
+        const timespec at{second, 0};
+        while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        update.back() = static_cast<char>('0' + second % 10);
+        if (write(1, update.data(), update.size()) < 0) {
+            return 1;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "writer") == 0) {
+        return runWriter(std::atoi(argv[2]));
+    }
     if (argc == 5 && (std::strcmp(argv[1], "floor") == 0 || std::strcmp(argv[1], "poll") == 0)) {
         return runAtBoundaries(std::strcmp(argv[1], "floor") == 0 ? sleepToFloor : pollTo,
                                std::atoll(argv[2]), std::atoi(argv[3]), argv[4]);

@@ -185,6 +185,21 @@ proc_rates() { # WALL "SAMPLE0" "SAMPLE1"
     }'
 }
 
+# Samples the processes of the named array WATCHED (name to pid) over
+# IDLE_SECONDS and puts their rates (proc_rates) into the array RATES.
+measure_idle() { # RATES WATCHED
+    local -n into=$1 of=$2
+    local name t0 t1
+    local -A start=()
+    for name in "${!of[@]}"; do start[$name]=$(proc_sample "${of[$name]}"); done
+    t0=$(now_s)
+    sleep "$IDLE_SECONDS"
+    t1=$(now_s)
+    for name in "${!of[@]}"; do
+        into[$name]=$(proc_rates "$(calc "$t1 - $t0")" "${start[$name]}" "$(proc_sample "${of[$name]}")")
+    done
+}
+
 echo "== 1. idle cost: a scheduler waiting ${IDLE_SECONDS} s on 20 tasks (tmux, real clock)"
 dir=$WORK/idle
 mkdir -p "$dir"
@@ -203,24 +218,36 @@ if session_wait_text idle 'Ende mit Esc' 10; then
         watched[cron]=$PEER_PID
     fi
     sleep 2 # past the start-ups
-    declare -A before=()
-    for name in "${!watched[@]}"; do before[$name]=$(proc_sample "${watched[$name]}"); done
-    t0=$(now_s)
-    sleep "$IDLE_SECONDS"
-    t1=$(now_s)
-    wall=$(calc "$t1 - $t0")
-    for name in qvtakt atd cron; do
-        [ -n "${watched[$name]:-}" ] || continue
-        read -r cpu vol invol writes bytes cpu_ticks < <(proc_rates "$wall" "${before[$name]}" \
-            "$(proc_sample "${watched[$name]}")")
+    declare -A rates=()
+    measure_idle rates watched
+    stop_started
+    session_end idle
+    # The floor: a bare loop that writes as many bytes once a second to a
+    # pane of the same kind, in a window of its own after the scheduler's
+    # (side by side, the two disturb each other's figures).
+    session_start writer "$dir" "$DRIVER" writer 58
+    sleep 2
+    declare -A floor=([writer]=$(session_pid writer))
+    measure_idle rates floor
+    tmux_ kill-session -t writer >/dev/null 2>&1
+    read -r _ writer_vol writer_invol _ < <(echo "${rates[writer]}")
+    writer_wakeups=$(calc "$writer_vol + $writer_invol")
+    for name in qvtakt writer atd cron; do
+        [ -n "${rates[$name]:-}" ] || continue
+        read -r cpu vol invol writes bytes cpu_ticks < <(echo "${rates[$name]}")
         printf '   %-6s processor %.4f %% of one core (utime+stime %.3f %%); wake-ups %.3f a second (%.3f voluntary, %.3f involuntary); %.3f writes, %.1f bytes a second\n' \
             "$name" "$cpu" "$cpu_ticks" "$(calc "$vol + $invol")" "$vol" "$invol" "$writes" "$bytes"
         [ "$name" = qvtakt ] || continue
         idle_wakeups=$(calc "$vol + $invol")
         target "idle: processor" "$(printf '%.4f %%' "$cpu")" "under 0.1 % of one core" \
             "$(is_true "$cpu < 0.1 && $cpu_ticks < 0.1")"
-        target "idle: wake-ups" "$(printf '%.3f a second' "$idle_wakeups")" "at most 1.1 a second" \
-            "$(is_true "$idle_wakeups <= 1.1")"
+        # A write to a pty wakes the kernel's flush work, which may pre-empt
+        # the writer on its processor as its write returns: the bare
+        # writer's wake-ups are the floor, and the target allows the same
+        # 0.1 above it as above one wake-up a second.
+        target "idle: wake-ups" "$(printf '%.3f a second' "$idle_wakeups")" \
+            "$(printf 'at most 1.1, or floor %.3f + 0.1' "$writer_wakeups")" \
+            "$(is_true "$idle_wakeups <= 1.1 || $idle_wakeups <= $writer_wakeups + 0.1")"
         # The clock is presented once a second, so one write a presentation is
         # one a second.
         target "idle: write calls" "$(printf '%.3f a second' "$writes")" \
@@ -228,11 +255,10 @@ if session_wait_text idle 'Ende mit Esc' 10; then
         target "idle: bytes to the terminal" "$(printf '%.1f a second' "$bytes")" "at most 60 a second" \
             "$(is_true "$bytes <= 60")"
     done
-    stop_started
 else
     target "idle: the screen was drawn" "no" "yes" 0
+    session_end idle
 fi
-session_end idle
 
 # --- 2. Task start ------------------------------------------------------------
 # Every kind of start gets slots of its own: a zone whose clock is a whole
