@@ -157,7 +157,16 @@ bool Clock::prepareHandOver(uint64_t usOfDay) {
     return static_cast<int64_t>(localNow().usOfDay / kUsPerMinute) == minute;
 }
 
+bool Clock::inHandOverLead(uint64_t usOfDay) const {
+    const auto nextMinute = static_cast<int32_t>((usOfDay / kUsPerMinute + 1) % 1440);
+    return expectedMinute_ == nextMinute &&
+           kUsPerMinute - usOfDay % kUsPerMinute <= static_cast<uint64_t>(kHandOverLeadUs);
+}
+
 void Clock::idle() {
+    if (terminal_.handOverPrepared() && !inHandOverLead(localNow().usOfDay)) {
+        terminal_.cancelHandOver(); // its minute came, and no command with it
+    }
     terminal_.present(video_);
     LocalNow now = localNow();
     if (ticksAtMs(now.msOfDay) != lastTick_) {
@@ -174,10 +183,9 @@ void Clock::idle() {
     // and it runs then once for all the ticks that came due. One wake-up a
     // second serves both; waking for every tick would cost 18.
     const int settle = keyboard_.settleInMs();
-    const uint64_t usInMinute = now.usOfDay % kUsPerMinute;
     const auto nextMinute = static_cast<int32_t>((now.usOfDay / kUsPerMinute + 1) % 1440);
     const bool expected = expectedMinute_ == nextMinute && settle < 0;
-    if (!expected || kUsPerMinute - usInMinute > static_cast<uint64_t>(kHandOverLeadUs)) {
+    if (!expected || !inHandOverLead(now.usOfDay)) {
         preparedFor_ = -1;
     } else if (!prepareHandOver(now.usOfDay)) {
         return; // the minute came while the terminal was handed over
@@ -193,9 +201,9 @@ void Clock::idle() {
     // Woken early by a key or a signal (a resize): either way the caller
     // polls the keyboard next.
     keyboard_.waitForInput(timeout);
-    // Presented at the start of the next wait, after the caller's poll: the
-    // write wakes the terminal, and a wait that follows it at once leaves
-    // the processor to it instead of being pre-empted by it.
+    // What the tick painted is presented at the start of the next wait,
+    // after the caller's poll: a command that poll starts at its minute
+    // finds the terminal as its hand-over left it.
     runDueTick();
 }
 

@@ -58,6 +58,8 @@ class Clock {
     // In the last stretch before an expected command's minute: hands the
     // terminal over once. False when that minute came meanwhile.
     bool prepareHandOver(uint64_t usOfDay);
+    // Within the last stretch before the minute of an expected command.
+    bool inHandOverLead(uint64_t usOfDay) const;
 
     Terminal& terminal_;
     Keyboard& keyboard_;

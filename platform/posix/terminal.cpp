@@ -615,6 +615,12 @@ void Terminal::prepareHandOver() {
     repaint_ = true;
 }
 
+void Terminal::cancelHandOver() {
+    if (handOverReady_ && !signals::terminalLost()) {
+        enter();
+    }
+}
+
 void Terminal::bell() {
     if (signals::terminalLost()) {
         return;

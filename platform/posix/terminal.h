@@ -51,6 +51,9 @@ class Terminal {
     // presentation first takes the screen back, keeping the key.
     void prepareHandOver();
     bool handOverPrepared() const { return handOverReady_; }
+    // The command did not come: the screen taken back, drawn at the next
+    // presentation.
+    void cancelHandOver();
     void bell();
     // Whether the terminal reports the mouse while the screen is shown.
     void reportMouse(bool on);
