@@ -1,6 +1,7 @@
 # What only a real terminal emulator shows, in a stock xterm under Xvfb: the
 # shell's lines from before the start and a command's output are still in
-# the scrollback after the end; Alt-X ends the scheduler though xterm sends
+# the scrollback after the end, also for a command the clock starts (the
+# terminal handed over just before its minute); Alt-X ends the scheduler though xterm sends
 # Alt as an 8-bit meta character by default, a real ø does not; the meta
 # mode is back as found afterwards. xterm's print-everything() (on F12)
 # writes the screen with its scrollback to a file.
@@ -31,7 +32,8 @@ xt_fail_now() {
 }
 
 tt_write_crlf QVTAKT.TKT <<'TKT'
-23:00,echo command output && touch ran
+09:00,echo command output && touch ran
+10:01,echo clock output && touch ran2
 TKT
 # xterm's answer to a query of the meta mode, for the shell before and after.
 {
@@ -41,7 +43,7 @@ TKT
     echo 'printf "shell line %s before the start\n" 1 2 3'
     echo 'meta_mode meta-before'
     printf 'FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 '
-    printf "faketime -f '@2026-03-14 10:00:00' %q NSS\n" "$TT_BIN"
+    printf "faketime -f '@2026-03-14 10:00:35' %q NSS\n" "$TT_BIN"
     echo 'status=$?'
     echo 'meta_mode meta-after'
     echo 'echo "shell line after the end"'
@@ -87,6 +89,8 @@ key oslash
 key Return # runs the task only if ø ended nothing
 tt_poll 10 test -e "$TT_DIR/ran" || xt_fail_now 'ø ended the scheduler or the task did not run'
 wait_printed '0 echo command out' || xt_fail_now 'the screen did not come back'
+tt_poll 40 test -e "$TT_DIR/ran2" || xt_fail_now 'the clock did not run its task'
+wait_printed '0 echo clock output' || xt_fail_now 'the screen did not come back after it'
 key alt+x
 if ! tt_poll 10 test -s "$STATUS"; then
     xt_fail_now 'Alt-X did not end the scheduler in xterm'
@@ -96,12 +100,13 @@ tt_expect 'exit status' "$(cat "$STATUS")" 0
 wait_printed 'shell line after the end' || xt_fail_now 'no shell line after the end'
 before=$(line_of 'shell line 1 before the start')
 output=$(line_of 'command output')
+clock=$(line_of 'clock output')
 after=$(line_of 'shell line after the end')
-if [ -n "$before" ] && [ -n "$output" ] && [ "$before" -lt "$output" ] &&
-    [ "$output" -lt "$after" ]; then
-    echo 'ok: the shell lines and the command output are kept in order'
+if [ -n "$before" ] && [ -n "$output" ] && [ -n "$clock" ] && [ "$before" -lt "$output" ] &&
+    [ "$output" -lt "$clock" ] && [ "$clock" -lt "$after" ]; then
+    echo "ok: the shell lines and both commands' output are kept in order"
 else
-    tt_fail 'scrollback kept' "lines $before, $output, $after"
+    tt_fail 'scrollback kept' "lines $before, $output, $clock, $after"
     cat "$PRINTED"
 fi
 for n in 2 3; do
