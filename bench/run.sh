@@ -6,7 +6,8 @@
 # builds a Release tree (default build-bench) with the benchmarks and runs:
 #   1. idle cost: processor time, wake-ups, write calls and bytes to the
 #      terminal of a scheduler that waits IDLE_SECONDS (120) on a 20-task
-#      script, in tmux, from /proc;
+#      script, in tmux, from /proc; then the same of its floor, a bare loop
+#      writing as many bytes once a second, for as long;
 #   2. task start: minute boundary to the command's first instruction on the
 #      real clock, START_SAMPLES (8) each, beside the floor (clock_nanosleep
 #      to the boundary, then sh -c) and a plain loop of one-second polls;
