@@ -55,6 +55,11 @@ platform::Date dateOf(const LocalNow& now) {
 
 constexpr uint64_t kUsPerMinute = 60000000;
 
+// The minute of the day that the clock reaches next.
+int32_t nextMinuteOfDay(uint64_t usOfDay) {
+    return static_cast<int32_t>((usOfDay / kUsPerMinute + 1) % 1440);
+}
+
 void sleepMs(uint32_t milliseconds) {
     timespec left{static_cast<time_t>(milliseconds / 1000),
                   static_cast<long>(milliseconds % 1000) * 1000000L};
@@ -158,8 +163,7 @@ bool Clock::prepareHandOver(uint64_t usOfDay) {
 }
 
 bool Clock::inHandOverLead(uint64_t usOfDay) const {
-    const auto nextMinute = static_cast<int32_t>((usOfDay / kUsPerMinute + 1) % 1440);
-    return expectedMinute_ == nextMinute &&
+    return expectedMinute_ == nextMinuteOfDay(usOfDay) &&
            kUsPerMinute - usOfDay % kUsPerMinute <= static_cast<uint64_t>(kHandOverLeadUs);
 }
 
@@ -183,8 +187,7 @@ void Clock::idle() {
     // and it runs then once for all the ticks that came due. One wake-up a
     // second serves both; waking for every tick would cost 18.
     const int settle = keyboard_.settleInMs();
-    const auto nextMinute = static_cast<int32_t>((now.usOfDay / kUsPerMinute + 1) % 1440);
-    const bool expected = expectedMinute_ == nextMinute && settle < 0;
+    const bool expected = settle < 0 && expectedMinute_ == nextMinuteOfDay(now.usOfDay);
     if (!expected || !inHandOverLead(now.usOfDay)) {
         preparedFor_ = -1;
     } else if (!prepareHandOver(now.usOfDay)) {

@@ -38,12 +38,17 @@ tt_expect 'once each day' "$(ran)" '2026-06-02 12:00 2026-06-03 12:00'
 expect_orderly_end 'days'
 tt_stop
 
-# --- Spring in Europe/Berlin: 02:00 CET is 03:00 CEST ----------------------------
-rm -f "$TT_DIR/ran"
-tt_write QVTAKT.TKT <<'TKT'
+# The two tasks around the hour that the changes of Europe/Berlin move.
+berlin_tasks() {
+    rm -f "$TT_DIR/ran"
+    tt_write QVTAKT.TKT <<'TKT'
 02:30,echo "02:30 at $(date +%R%Z)" >>ran
 03:00,echo "03:00 at $(date +%R%Z)" >>ran
 TKT
+}
+
+# --- Spring in Europe/Berlin: 02:00 CET is 03:00 CEST ----------------------------
+berlin_tasks
 tt_start_moving -e TZ=Europe/Berlin -t '2026-03-29 01:59:56'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen in spring'
 wait_runs 2 15 'spring: the tasks of the change'
@@ -53,11 +58,7 @@ expect_orderly_end 'spring'
 tt_stop
 
 # --- Autumn in Europe/Berlin: 03:00 CEST is 02:00 CET ----------------------------
-rm -f "$TT_DIR/ran"
-tt_write QVTAKT.TKT <<'TKT'
-02:30,echo "02:30 at $(date +%R%Z)" >>ran
-03:00,echo "03:00 at $(date +%R%Z)" >>ran
-TKT
+berlin_tasks
 tt_start_moving -e TZ=Europe/Berlin -t '2026-10-25 00:29:57 UTC'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen in autumn'
 wait_runs 1 10 'autumn: 02:30 in summer time'
