@@ -1,5 +1,6 @@
 #include "app/check_run.h"
 
+#include <cstddef>
 #include <string>
 
 #include "foundation/settings.h"
@@ -9,13 +10,25 @@
 
 namespace qv {
 
+namespace {
+
+// Output goes in blocks of about this size, so that a report of any length
+// takes no more memory than one.
+constexpr std::size_t kOutputBlock = 64 * 1024;
+
+} // namespace
+
 uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     TaskList tasks;
-    const ScriptReading reading = loadScript(platform, settings.scriptName, false, tasks);
     std::string errors;
-    for (const ScriptFault& fault : reading.faults) {
-        errors += scriptFaultMessage(fault, settings.scriptName, false) + "\n";
-    }
+    const ScriptReading reading = loadScript(
+        platform, settings.scriptName, false, tasks, nullptr, [&](const ScriptFault& fault) {
+            errors += scriptFaultMessage(fault, settings.scriptName, false) + "\n";
+            if (errors.size() >= kOutputBlock) {
+                platform.writeErrorStream(errors);
+                errors.clear();
+            }
+        });
     platform.writeErrorStream(errors);
 
     std::string report;
@@ -34,6 +47,10 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         }
         report += "\n";
         previousMinute = minute;
+        if (report.size() >= kOutputBlock) {
+            platform.writeOutputStream(report);
+            report.clear();
+        }
     }
     platform.writeOutputStream(report);
     return reading.good() ? 0 : 1;

@@ -47,7 +47,8 @@ class PosixPlatform final : public platform::Platform {
     std::string environment(const std::string& name) override;
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
-    bool readFile(const std::string& dosPath, std::string& bytes) override;
+    std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
+    std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     std::string currentDirectory() override;
     bool changeDirectory(const std::string& path) override;

@@ -59,11 +59,17 @@ class FakePlatform : public platform::Platform {
     std::set<std::string> missingDirectories; // changeDirectory fails for these
     std::vector<std::string> directoryChanges;
     std::string shell = "/bin/sh";
-    std::vector<std::string> commands; // every runInterpreter line
+    std::vector<std::string> commands;       // every runInterpreter line
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
-    int identityLooks = 0; // every fileIdentity
+    int identityLooks = 0;                  // every fileIdentity
+    std::vector<std::string> identityPaths; // the path of each of them
+    int pathResolutions = 0;                // every resolvePath
+    // The files are read in blocks of at most this many bytes (0: as many
+    // as asked), and the reading went as far as furthestRead.
+    std::size_t readBlockLimit = 0;
+    uint64_t furthestRead = 0;
 
     // The clock in milliseconds since midnight. setTime sets the local time
     // of day as a step of the system clock would; advance lets real time
@@ -117,7 +123,8 @@ class FakePlatform : public platform::Platform {
     std::string environment(const std::string& name) override;
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
-    bool readFile(const std::string& dosPath, std::string& bytes) override;
+    std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
+    std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     std::string currentDirectory() override { return workingDirectory; }
     bool changeDirectory(const std::string& path) override;
