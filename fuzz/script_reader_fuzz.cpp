@@ -32,7 +32,7 @@ class ScriptPlatform : public qv::fake::FakePlatform {
 void checkLines(const std::string& bytes) {
     qv::ScriptBytes file(bytes);
     qv::ScriptText text(file);
-    std::string line;
+    std::string_view line;
     for (;;) {
         const uint64_t before = text.position();
         if (!text.readLine(line)) {

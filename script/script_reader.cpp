@@ -43,6 +43,15 @@ std::size_t commandLength(std::string_view command, bool utf8) {
     return utf8 ? utf8Length(command) : command.size();
 }
 
+// Where the command ends: at the second "," or the first ";" behind it,
+// whichever comes first.
+std::size_t fieldEnd(std::string_view field) {
+    const auto end =
+        std::find_if(field.begin(), field.end(), [](char c) { return c == ',' || c == ';'; });
+    return end == field.end() ? std::string_view::npos
+                              : static_cast<std::size_t>(end - field.begin());
+}
+
 bool beyondAsciiByte(char c) {
     return static_cast<uint8_t>(c) >= 0x80;
 }
@@ -52,33 +61,34 @@ bool beyondAsciiByte(char c) {
 // of the time its first 8 bytes count, of the command up to 36 characters
 // and up to 36 of the blanks behind them, and nothing after the command.
 void shortenLine(std::string& line, bool utf8) {
-    const std::string_view text = trimLeadingBlanksAndTabs(line);
-    if (text.empty() || text[0] == ';') {
-        line.assign(text.substr(0, 1));
+    line.erase(0, std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.empty() || line[0] == ';') {
+        line.resize(line.empty() ? 0 : 1);
         return;
     }
-    const std::size_t comma = text.find(',');
-    if (comma == std::string_view::npos) {
-        line.assign(text.substr(0, kTimeFieldLength));
+    const std::size_t comma = line.find(',');
+    if (comma == std::string::npos) {
+        line.resize(std::min(line.size(), kTimeFieldLength));
         return;
     }
+    const std::string_view text = line;
     std::string shortened(text.substr(0, std::min(comma, kTimeFieldLength)));
     shortened += ',';
     std::string_view field = text.substr(comma + 1);
-    const std::size_t fieldEnd = field.find_first_of(",;");
-    field = field.substr(0, fieldEnd);
+    const std::size_t end = fieldEnd(field);
+    field = field.substr(0, end);
     const std::string_view command = trimTrailingBlanks(field);
     if (commandLength(command, utf8) > kMaxCommandLength) {
         // Too long however it goes on.
         shortened.append(kMaxCommandLength + 1, 'x');
     } else {
         shortened += command;
-        if (fieldEnd == std::string_view::npos) {
+        if (end == std::string_view::npos) {
             // Blanks count once something follows them: more than enough.
             shortened.append(std::min(field.size() - command.size(), kMaxCommandLength + 1), ' ');
         }
     }
-    if (fieldEnd != std::string_view::npos) {
+    if (end != std::string_view::npos) {
         shortened += ';';
     }
     line = std::move(shortened);
@@ -145,8 +155,10 @@ void ScriptText::decideEncoding(uint64_t from) {
     utf8_ = check.wellFormed();
 }
 
-bool ScriptText::readLine(std::string& line) {
+bool ScriptText::readLine(std::string_view& view) {
+    std::string& line = long_;
     line.clear();
+    view = std::string_view();
     bool taken = false;          // a byte of the line was taken
     bool carriageReturn = false; // held back at a block's end: a line end if a LF follows
     for (;;) {
@@ -154,6 +166,7 @@ bool ScriptText::readLine(std::string& line) {
             if (carriageReturn) {
                 line += kCarriageReturn;
             }
+            view = line;
             return taken && !failed_;
         }
         const char* from = block_.data() + begin_;
@@ -173,6 +186,13 @@ bool ScriptText::readLine(std::string& line) {
                 }
             }
         }
+        if (!taken && (lineEnds || ctrlZ != nullptr) && length <= kLongLine) {
+            // The whole line in the block, as nearly every line is: no copy.
+            const bool lineEndCr = lineEnds && length > 0 && from[length - 1] == kCarriageReturn;
+            view = std::string_view(from, lineEndCr ? length - 1 : length);
+            begin_ += lineEnds ? length + 1 : length;
+            return lineEnds || length > 0;
+        }
         if (carriageReturn && !(lineEnds && length == 0)) {
             line += kCarriageReturn;
         }
@@ -188,6 +208,7 @@ bool ScriptText::readLine(std::string& line) {
         if (line.size() > kLongLine) {
             shortenLine(line, utf8_);
         }
+        view = line;
         if (ctrlZ != nullptr) {
             // The next call starts at the Ctrl-Z and reports the end.
             begin_ += length;
@@ -246,8 +267,9 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
         }
     };
     ScriptText text(file);
-    std::string raw;
+    std::string_view raw;
     std::string timeText;
+    std::string entry;
     for (std::size_t n = 1; text.readLine(raw); ++n) {
         const std::string_view line = trimLeadingBlanksAndTabs(raw);
         if (line.empty() || line[0] == ';') {
@@ -262,7 +284,7 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
         std::string_view command;
         if (firstComma != std::string_view::npos) {
             command = line.substr(firstComma + 1);
-            command = trimTrailingBlanks(command.substr(0, command.find_first_of(",;")));
+            command = trimTrailingBlanks(command.substr(0, fieldEnd(command)));
         }
         // A zero byte would end the text wherever it is handed on as a C
         // string, so it may stand in neither field.
@@ -291,8 +313,15 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
             report({ScriptFaultKind::TooManyTasks, 0});
             return reading;
         } else {
-            const std::string written(trimLeadingBlanksAndTabs(command));
-            tasks.append(timeText + " " + (utf8 ? utf8ToCp437(written) : written), written);
+            const std::string_view written = trimLeadingBlanksAndTabs(command);
+            entry.assign(timeText);
+            entry += ' ';
+            if (utf8) {
+                entry += utf8ToCp437(written);
+            } else {
+                entry += written;
+            }
+            tasks.append(entry, written);
         }
     }
     if (text.failed()) {

@@ -59,11 +59,11 @@ class ScriptText {
     ScriptText(const ScriptText&) = delete;
     ScriptText& operator=(const ScriptText&) = delete;
 
-    // The next line without its line end; false at the end of the text (a
-    // Ctrl-Z ends it too) or when the file could not be read on. A line too
-    // long for any task is kept short, in a form the rules of the task lines
-    // read alike.
-    bool readLine(std::string& line);
+    // The next line without its line end, valid until the next call; false
+    // at the end of the text (a Ctrl-Z ends it too) or when the file could
+    // not be read on. A line too long for any task is kept short, in a form
+    // the rules of the task lines read alike.
+    bool readLine(std::string_view& line);
     bool utf8() const { return utf8_; }
     // Whether the file could not be read to the end of the text.
     bool failed() const { return failed_; }
@@ -79,7 +79,7 @@ class ScriptText {
     uint64_t offset_ = 0; // of the block's first byte in the file
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    bool atEnd_ = false;
+    std::string long_; // a line that a block does not hold whole
     bool failed_ = false;
     bool decided_ = false;
     bool utf8_ = false;

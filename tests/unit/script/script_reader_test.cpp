@@ -53,9 +53,9 @@ std::vector<std::string> allLines(const std::string& bytes, std::size_t block = 
     std::vector<std::string> lines;
     LimitedBytes file(bytes, block);
     qv::ScriptText text(file);
-    std::string line;
+    std::string_view line;
     while (text.readLine(line)) {
-        lines.push_back(line);
+        lines.emplace_back(line);
         if (lines.size() > 100) {
             break; // a reader that stops advancing
         }
@@ -99,7 +99,7 @@ TEST(ReadLineEnd, StaysAtTheCtrlZ) {
     const std::string bytes = "a" + kCtrlZ + "b";
     qv::ScriptBytes file(bytes);
     qv::ScriptText text(file);
-    std::string line;
+    std::string_view line;
     ASSERT_TRUE(text.readLine(line));
     EXPECT_EQ(text.position(), 1u);
     EXPECT_FALSE(text.readLine(line));
