@@ -1,12 +1,11 @@
 #include "platform/posix/keyboard.h"
 
-#include <cstring>
 #include <ctime>
 
-#include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
 
+#include "platform/posix/code_page.h"
+#include "platform/posix/curses_api.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -97,8 +96,7 @@ void Keyboard::setUp() {
             define_key(extra.sequence, extra.code);
         }
     }
-    const char* codeset = nl_langinfo(CODESET);
-    decoder_ = KeyDecoder(codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0);
+    decoder_ = KeyDecoder(utf8Locale());
 }
 
 void Keyboard::drain(uint32_t nowMs) {
@@ -173,8 +171,9 @@ void Keyboard::mouseEvent(uint32_t nowMs) {
         return; // releases, other buttons and motion operate nothing
     }
     // Terminal cells to the screen's, which stands centred in the terminal.
-    report.row = static_cast<int16_t>(event.y - terminal_.originRow());
-    report.column = static_cast<int16_t>(event.x - terminal_.originColumn());
+    const Placement& placement = terminal_.placement();
+    report.row = static_cast<int16_t>(event.y - placement.originRow);
+    report.column = static_cast<int16_t>(event.x - placement.originColumn);
     report.milliseconds = nowMs;
     decoder_.mouse(report);
 }
