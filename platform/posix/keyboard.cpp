@@ -1,5 +1,6 @@
 #include "platform/posix/keyboard.h"
 
+#include <array>
 #include <ctime>
 
 #include <poll.h>
@@ -116,7 +117,7 @@ void Keyboard::drain(uint32_t nowMs) {
             continue;
         }
         if (key == KEY_MOUSE) {
-            mouseEvent(nowMs);
+            mouseEvents(nowMs);
             continue;
         }
         decoder_.feed(translate(key), nowMs);
@@ -155,27 +156,33 @@ bool Keyboard::poll(platform::KeyStroke& key) {
     return decoder_.take(key, now);
 }
 
-void Keyboard::mouseEvent(uint32_t nowMs) {
-    MEVENT event{};
-    if (getmouse(&event) != OK) {
-        return;
+void Keyboard::mouseEvents(uint32_t nowMs) {
+    // One KEY_MOUSE stands for every report that came in the same read; the
+    // terminal library hands them out newest first.
+    std::array<MEVENT, 16> events{};
+    std::size_t count = 0;
+    while (count < events.size() && getmouse(&events[count]) == OK) {
+        ++count;
     }
-    platform::MouseReport report;
-    if ((event.bstate & BUTTON1_PRESSED) != 0) {
-        report.kind = platform::MouseReport::Kind::Press;
-    } else if ((event.bstate & BUTTON4_PRESSED) != 0) {
-        report.kind = platform::MouseReport::Kind::WheelUp;
-    } else if ((event.bstate & BUTTON5_PRESSED) != 0) {
-        report.kind = platform::MouseReport::Kind::WheelDown;
-    } else {
-        return; // releases, other buttons and motion operate nothing
-    }
-    // Terminal cells to the screen's, which stands centred in the terminal.
     const Placement& placement = terminal_.placement();
-    report.row = static_cast<int16_t>(event.y - placement.originRow);
-    report.column = static_cast<int16_t>(event.x - placement.originColumn);
-    report.milliseconds = nowMs;
-    decoder_.mouse(report);
+    while (count > 0) {
+        const MEVENT& event = events[--count];
+        platform::MouseReport report;
+        if ((event.bstate & BUTTON1_PRESSED) != 0) {
+            report.kind = platform::MouseReport::Kind::Press;
+        } else if ((event.bstate & BUTTON4_PRESSED) != 0) {
+            report.kind = platform::MouseReport::Kind::WheelUp;
+        } else if ((event.bstate & BUTTON5_PRESSED) != 0) {
+            report.kind = platform::MouseReport::Kind::WheelDown;
+        } else {
+            continue; // releases, other buttons and motion operate nothing
+        }
+        // The terminal's cell as the screen's cell it shows; -1 off the screen.
+        report.row = static_cast<int16_t>(placement.videoRow(event.y));
+        report.column = static_cast<int16_t>(placement.videoColumn(event.x));
+        report.milliseconds = nowMs;
+        decoder_.mouse(report);
+    }
 }
 
 bool Keyboard::pollMouse(platform::MouseReport& report) {
