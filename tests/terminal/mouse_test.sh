@@ -55,7 +55,7 @@ wait_bar() { tt_poll 3 test "$(bar_row)" = "$1"; }
 tt_write QVTAKT.TKT <<'TKT'
 11:01,echo one
 11:02,sleep 2 && echo two>>ran
-11:03,echo three
+11:03,echo three>>ran3
 11:04,echo four
 11:05,echo five
 11:06,echo six
@@ -83,11 +83,16 @@ wait_bar 9 || tt_fail "two presses in one read (rows 7, 9): the bar on $(bar_row
 one_read '0 4 20' '0 4 20 1' '0 6 20' '0 6 20 1'
 wait_bar 6 || tt_fail "two presses in one read (rows 4, 6): the bar on $(bar_row)"
 
-# A double click in one read (press, release, press, release) runs the task.
-one_read '0 5 10' '0 5 10 1' '0 5 10' '0 5 10 1'
+click 5 10
+click 5 10
 tt_poll 3 test "$(mouse_flag)" = 0 || tt_fail 'mouse reports while the command runs'
 tt_poll 6 test -s "$TT_DIR/ran" || tt_fail_now 'the double click did not run the task'
 tt_wait_row 19 "  0 sleep 2 && echo " || tt_fail 'status text of the double click'
+tt_poll 3 test "$(mouse_flag)" = 1 || tt_fail 'mouse reports not asked for again'
+
+# A double click in one read (press, release, press, release) runs the task.
+one_read '0 6 10' '0 6 10 1' '0 6 10' '0 6 10 1'
+tt_poll 6 test -s "$TT_DIR/ran3" || tt_fail_now 'a double click in one read did not run the task'
 tt_poll 3 test "$(mouse_flag)" = 1 || tt_fail 'mouse reports not asked for again'
 
 # The screen saver blanks the screen after four idle seconds.
