@@ -102,7 +102,8 @@ void Keyboard::setUp() {
 
 void Keyboard::drain(uint32_t nowMs) {
     // Each question to the terminal library is a poll of the terminal: none
-    // while the wait that just timed out said that nothing came.
+    // while the last drain or the wait that just timed out said that nothing
+    // waits. What comes meanwhile ends the next wait at once.
     if (static_cast<int32_t>(quietUntilMs_ - nowMs) > 0) {
         drained_ = true; // as a drain would have found it
         decoder_.endOfInput();
@@ -129,7 +130,9 @@ void Keyboard::drain(uint32_t nowMs) {
         }
         decoder_.feed(translate(key), nowMs);
     }
+    // Nothing waits now: the polls of this wake-up need not ask again.
     drained_ = true;
+    quietUntilMs_ = nowMs + kQuietMs;
     // The terminal library has already waited the escape delay after an Esc:
     // what did not follow by now was not sent with it.
     decoder_.endOfInput();
