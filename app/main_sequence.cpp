@@ -14,12 +14,6 @@ namespace {
 
 constexpr uint16_t kNoMemory = 273;
 
-// The interpreter runs the clearing line itself; nesting the line in a second
-// interpreter would only add a layer of quoting to get wrong.
-void clearScreen(Core& core) {
-    core.launcher.executeCommandLine(core.platform.clearScreenLine(), 0);
-}
-
 [[noreturn]] void runSteps(Core& core) {
     platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
@@ -30,7 +24,8 @@ void clearScreen(Core& core) {
         platform.writeErrorStream(platform.noTerminalMessage());
         core.exit.endProgram(1);
     }
-    clearScreen(core);
+    // The platform clears, with no process: nothing the shell showed is lost.
+    core.launcher.clearScreen();
     core.layout.setupScreen();
     readScript(platform, core.settings, core.screen, core.exit, core.tasks,
                &core.watcher.readIdentity());
@@ -40,7 +35,7 @@ void clearScreen(Core& core) {
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  &core.watcher);
     // The live fields still run here; only endProgram stops them.
-    clearScreen(core);
+    core.launcher.clearScreen();
     core.exit.endProgram(0);
 }
 
