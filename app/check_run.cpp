@@ -14,7 +14,7 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     const ScriptReading reading = loadScript(platform, settings.scriptName, false, tasks);
     std::string errors;
     for (const ScriptFault& fault : reading.faults) {
-        errors += scriptFaultMessage(fault, settings.scriptName, false) + "\n";
+        errors += scriptFaultMessage(fault, settings.shownScriptName, false) + "\n";
     }
     platform.writeErrorStream(errors);
 

@@ -187,7 +187,7 @@ void readScript(platform::Platform& platform, const Settings& settings, Console&
     console.consolePrint(-1, "Reading Script File ...");
     const ScriptReading reading = loadScript(platform, settings.scriptName, true, tasks, identity);
     if (!reading.good()) {
-        end.fatalStop(scriptFaultMessage(reading.faults.front(), settings.scriptName, true));
+        end.fatalStop(scriptFaultMessage(reading.faults.front(), settings.shownScriptName, true));
     }
 }
 
