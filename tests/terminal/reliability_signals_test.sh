@@ -242,7 +242,7 @@ tt_expect_match 'ignored hang-up: shutdown line' "${log[1]-}" 'Shutdown des Task
 tt_write IGN.TKT <<'TKT'
 20:00,exit 3
 20:01,kill -9 $$
-20:02,kill -INT $$; exit 4
+20:02,kill -INT $$ && exit 4
 TKT
 rm -f "$TT_DIR/QV.LOG"
 tt_start_cmd -- env --ignore-signal=CHLD --ignore-signal=INT LD_PRELOAD="$FAKETIME_LIB" \
