@@ -7,8 +7,8 @@ bool scriptOpenToOthers(platform::Platform& platform, const std::string& scriptN
 }
 
 std::string scriptOpenWarning(const std::string& scriptName) {
-    return "Warning: " + scriptName +
-           " or its folder can be written by users other than root; its commands run as root.\n";
+    return "Warning: users other than root can change " + scriptName +
+           " or its folder, and so what the scheduler runs as root.\n";
 }
 
 std::string scriptOpenStatus(const std::string& scriptName) {

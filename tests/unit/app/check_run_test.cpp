@@ -95,8 +95,8 @@ TEST_F(CheckRun, WholeFileFaultsHaveNoLineAndEndWithStatusOne) {
 TEST_F(CheckRun, AsRootAScriptOthersCanWriteIsWarnedAboutWithTheStatusUnchanged) {
     write("QVTAKT.TKT", "7:00,early.sh\n");
     write("BAD.TKT", "7:00,early.sh\n25:00,x\n");
-    const std::string warning = "Warning: QVTAKT.TKT or its folder can be written by users other "
-                                "than root; its commands run as root.\n";
+    const std::string warning = "Warning: users other than root can change QVTAKT.TKT or its "
+                                "folder, and so what the scheduler runs as root.\n";
     platform.writableFiles = {"QVTAKT.TKT", "BAD.TKT"};
     EXPECT_EQ(run("CHECK"), 0);
     EXPECT_EQ(platform.errorStream, "") << "only as root";
@@ -110,8 +110,8 @@ TEST_F(CheckRun, AsRootAScriptOthersCanWriteIsWarnedAboutWithTheStatusUnchanged)
     platform.errorStream.clear();
     EXPECT_EQ(run("CHECK FBAD"), 1);
     EXPECT_EQ(platform.errorStream,
-              "Warning: BAD.TKT or its folder can be written by users other than root; its "
-              "commands run as root.\nwrong time format in line 2\n");
+              "Warning: users other than root can change BAD.TKT or its folder, and so what the "
+              "scheduler runs as root.\nwrong time format in line 2\n");
 }
 
 } // namespace
