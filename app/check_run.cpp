@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/utf8_text.h"
 #include "scheduler/task_runner.h"
+#include "script/script_guard.h"
 #include "script/script_reader.h"
 #include "script/task_list.h"
 
@@ -15,6 +16,9 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     TaskList tasks;
     const ScriptReading reading = loadScript(platform, settings.scriptName, false, tasks);
     std::string errors;
+    if (scriptOpenToOthers(platform, settings.scriptName)) {
+        errors += scriptOpenWarning(settings.shownScriptName);
+    }
     for (const ScriptFault& fault : reading.faults) {
         errors += scriptFaultMessage(fault, settings.shownScriptName, false) + "\n";
     }

@@ -6,6 +6,7 @@
 #include "app/core.h"
 #include "app/options.h"
 #include "scheduler/scheduler_loop.h"
+#include "script/script_guard.h"
 #include "script/script_reader.h"
 
 namespace qv {
@@ -32,6 +33,9 @@ constexpr uint16_t kNoMemory = 273;
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+    if (scriptOpenToOthers(platform, core.settings.scriptName)) {
+        core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
+    }
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  &core.watcher);
     // The live fields still run here; only endProgram stops them.

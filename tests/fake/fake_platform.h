@@ -66,6 +66,8 @@ class FakePlatform : public platform::Platform {
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
     int identityLooks = 0; // every fileIdentity
+    bool administrator = false;
+    std::set<std::string> writableFiles; // names writableByOthers is true for
 
     // The clock in milliseconds since midnight. setTime sets the local time
     // of day as a step of the system clock would; advance lets real time
@@ -122,6 +124,10 @@ class FakePlatform : public platform::Platform {
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    bool runsAsAdministrator() override { return administrator; }
+    bool writableByOthers(const std::string& dosPath) override {
+        return writableFiles.count(dosPath) != 0;
+    }
     std::string currentDirectory() override { return workingDirectory; }
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
