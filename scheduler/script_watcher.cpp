@@ -85,7 +85,7 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
             // Gone: told once; whatever comes back in its place is read.
             identity_ = platform::FileIdentity();
             wanted_ =
-                scriptFaultMessage({ScriptFaultKind::CannotOpen, 0}, settings_.scriptName, false);
+                scriptFaultStatus({ScriptFaultKind::CannotOpen, 0}, settings_.shownScriptName);
         }
         return;
     }
@@ -96,7 +96,7 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
     const ScriptReading reading = loadScript(platform_, resolvedName_, true, fresh, &identity_);
     if (!reading.good()) {
         // Until the file changes again or a task runs.
-        wanted_ = scriptFaultMessage(reading.first, settings_.scriptName, false);
+        wanted_ = scriptFaultStatus(reading.first, settings_.shownScriptName);
         return;
     }
     replaceList(fresh, item, barRow);
