@@ -32,6 +32,8 @@ void clearScreen(Core& core) {
     }
     clearScreen(core);
     core.layout.setupScreen();
+    // The minute the scheduler starts in is not served on the day of the start.
+    core.servedMinutes.start(platform.readClock());
     readScript(platform, core.settings, core.screen, core.exit, core.tasks,
                &core.watcher.readIdentity());
     core.layout.drawScreenFrame();

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/time_text.h"
 #include "logbook/log_book.h"
+#include "scheduler/served_minutes.h"
 #include "scheduler/task_runner.h"
 #include "screen/live_fields.h"
 #include "screen/pick_list.h"
@@ -53,10 +53,11 @@ bool plainMinute(std::string_view minute) {
 } // namespace
 
 TickHandler::TickHandler(platform::Platform& platform, const Settings& settings,
-                         SchedulerWords& words, const TaskList& tasks, LiveFields& fields,
-                         ScreenSaver& saver, PickList& pickList, TaskRunner& runner)
-    : platform_(platform), settings_(settings), words_(words), tasks_(tasks), fields_(fields),
-      saver_(saver), pickList_(pickList), runner_(runner) {}
+                         SaverWord& saverWord, ServedMinutes& served, const TaskList& tasks,
+                         LiveFields& fields, ScreenSaver& saver, PickList& pickList,
+                         TaskRunner& runner)
+    : platform_(platform), settings_(settings), saverWord_(saverWord), served_(served),
+      tasks_(tasks), fields_(fields), saver_(saver), pickList_(pickList), runner_(runner) {}
 
 uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     const uint16_t key = pickList_.getPendingKey();
@@ -76,15 +77,15 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     }
 
     if (settings_.saverOn != 0) {
-        if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 && words_.saverActive == 0) {
-            words_.saverActive = 1;
+        if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 && saverWord_.saverActive == 0) {
+            saverWord_.saverActive = 1;
             saver_.toggleScreenSaver();
         } else if (pickList_.getPendingKey() != 0) {
             fields_.setLiveFieldCounter(kCountdownSlot,
                                         countdownAfterActivity(settings_.saverSeconds));
             pickList_.setPendingKey(0);
-            if (words_.saverActive == 1) {
-                words_.saverActive = 0;
+            if (saverWord_.saverActive == 1) {
+                saverWord_.saverActive = 0;
                 saver_.toggleScreenSaver();
                 return kIgnoreKey; // the key only woke the screen
             }
@@ -92,8 +93,8 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     }
 
     const platform::ClockReading now = platform_.readClock();
-    const int32_t minute = words_.servedMinute.due(
-        now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
+    const int32_t minute =
+        served_.due(now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
     if (minute == ServedMinutes::kNoMinute) {
         expectNextMinute(now);
         return kGoOn;
@@ -106,7 +107,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;
     }
-    words_.servedMinute.markServed();
+    served_.markServed();
     expectedFor_ = -1; // the clock may be back in a minute it told of before
     return kGoOn;
 }
@@ -119,8 +120,8 @@ void TickHandler::expectNextMinute(const platform::ClockReading& now) {
     expectedFor_ = minute;
     const int32_t next = (minute + 1) % 1440;
     // Midnight's minute belongs to a day whose minutes are all still to serve.
-    const bool due = findDueTask(minuteText(next)) != -1 &&
-                     (next == 0 || !words_.servedMinute.servedToday(next));
+    const bool due =
+        findDueTask(minuteText(next)) != -1 && (next == 0 || !served_.servedToday(next));
     platform_.expectCommandAt(due ? next : -1);
 }
 

@@ -10,7 +10,8 @@
 namespace qv {
 
 struct Settings;
-struct SchedulerWords;
+struct SaverWord;
+class ServedMinutes;
 class TaskList;
 class LiveFields;
 class ScreenSaver;
@@ -19,9 +20,9 @@ class TaskRunner;
 
 class TickHandler {
   public:
-    TickHandler(platform::Platform& platform, const Settings& settings, SchedulerWords& words,
-                const TaskList& tasks, LiveFields& fields, ScreenSaver& saver, PickList& pickList,
-                TaskRunner& runner);
+    TickHandler(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
+                ServedMinutes& served, const TaskList& tasks, LiveFields& fields,
+                ScreenSaver& saver, PickList& pickList, TaskRunner& runner);
 
     uint16_t operator()(uint16_t item, uint16_t position, uint16_t barRow);
     // The first entry of the minute of now (HH:MM:SS), or -1. Wider than
@@ -38,7 +39,8 @@ class TickHandler {
 
     platform::Platform& platform_;
     const Settings& settings_;
-    SchedulerWords& words_;
+    SaverWord& saverWord_;
+    ServedMinutes& served_;
     const TaskList& tasks_;
     LiveFields& fields_;
     ScreenSaver& saver_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/time_text.h"
@@ -47,8 +46,8 @@ std::string logFileName(const std::string& path) {
 } // namespace
 
 ScreenLayout::ScreenLayout(platform::Platform& platform, TextScreen& screen,
-                           const Settings& settings, SchedulerWords& words)
-    : platform_(platform), screen_(screen), settings_(settings), words_(words) {}
+                           const Settings& settings)
+    : platform_(platform), screen_(screen), settings_(settings) {}
 
 void ScreenLayout::setupScreen() {
     if (settings_.colour != 1) {
@@ -64,7 +63,6 @@ void ScreenLayout::setupScreen() {
     platform_.openScreen();
     screen_.prepareConsole();
     screen_.setTextAttribute(panelAttr_);
-    words_.servedMinute.start(platform_.readClock());
 }
 
 void ScreenLayout::drawScreenFrame() {

@@ -67,15 +67,15 @@ TEST_F(SchedulerLoopTest, EnterRunsTheChosenTaskAndTheListStartsAgainOnTheFirst)
                                         "08:00:00 Programmende von <echo one>. Exit Status :   0",
                                         "08:00:00 Shutdown des Task Managers", ""}));
     // A run by hand serves no minute.
-    EXPECT_FALSE(core.words.servedMinute.servedToday(9 * 60));
-    EXPECT_FALSE(core.words.servedMinute.servedToday(10 * 60));
+    EXPECT_FALSE(core.servedMinutes.servedToday(9 * 60));
+    EXPECT_FALSE(core.servedMinutes.servedToday(10 * 60));
 }
 
 TEST_F(SchedulerLoopTest, ADueTaskRunsBeforeTheOneChosenOnTheSamePoll) {
     setTasks({"11:00:00 echo chosen", "12:30:00 echo due"});
     runDueAndChosenOnOnePoll();
     EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo due", "echo chosen"}));
-    EXPECT_TRUE(core.words.servedMinute.servedToday(12 * 60 + 30));
+    EXPECT_TRUE(core.servedMinutes.servedToday(12 * 60 + 30));
 }
 
 // An entry of a script in UTF-8: the list and the status line show its code
@@ -202,7 +202,7 @@ TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
     int barAttributeAfterWake = 0;
     fake.onIdle = [&, woke = false](fake::FakePlatform& platform) mutable {
         platform.advance(100);
-        if (core.words.saverActive == 1 && !woke) {
+        if (core.saverWord.saverActive == 1 && !woke) {
             woke = true;
             platform.mouse = {pressAt(5, 5000), pressAt(5, 5100)}; // a double click
         } else if (woke && platform.mouse.empty() && titleAfterWake.empty()) {

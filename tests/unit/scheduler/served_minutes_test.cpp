@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "foundation/served_minutes.h"
+#include "scheduler/served_minutes.h"
 
 namespace qv::test {
 namespace {

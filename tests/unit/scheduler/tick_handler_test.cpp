@@ -82,7 +82,7 @@ TEST_P(TickHandlerPoll, FollowsTheStateTable) {
     startScreen();
     const std::vector<std::string> visible = screenRows();
     if (c.blank) {
-        core.words.saverActive = 1;
+        core.saverWord.saverActive = 1;
         core.saver.toggleScreenSaver();
     }
     fake.setTime(c.hours, c.minutes, c.seconds);
@@ -92,11 +92,11 @@ TEST_P(TickHandlerPoll, FollowsTheStateTable) {
     EXPECT_EQ(core.tickHandler(1, 1, 4), c.code);
 
     EXPECT_EQ(core.pickList.getPendingKey(), c.keyAfter);
-    EXPECT_EQ(core.words.saverActive, c.blankAfter ? 1 : 0);
+    EXPECT_EQ(core.saverWord.saverActive, c.blankAfter ? 1 : 0);
     EXPECT_EQ(core.saver.screenVisible(), !c.blankAfter);
     EXPECT_EQ(core.fields.field(1).counter, c.countdownAfter);
     EXPECT_EQ(ranCommands(), c.ran);
-    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf(c.servedAfter)));
+    EXPECT_TRUE(core.servedMinutes.servedToday(minuteOf(c.servedAfter)));
     if (!c.blankAfter && c.ran.empty()) {
         EXPECT_EQ(screenRows(), visible);
     }
@@ -181,7 +181,7 @@ TEST_F(TickHandlerRun, TheStartMinuteIsNotRunByTheClock) {
     core.settings.saverOn = 0;
     fake.setTime(12, 30, 5);
     startScreen(); // records 12:30 as served
-    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf("12:30")));
+    EXPECT_TRUE(core.servedMinutes.servedToday(minuteOf("12:30")));
     EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
     EXPECT_TRUE(ranCommands().empty());
     fake.setTime(12, 31, 0);
@@ -221,7 +221,7 @@ TEST_F(TickHandlerRun, ALogoffTaskReachedByTheClockEndsTheScheduler) {
     fake.setTime(12, 29, 59);
     startScreen();
     fake.setTime(12, 30, 0);
-    core.words.saverActive = 1;
+    core.saverWord.saverActive = 1;
     core.saver.toggleScreenSaver();
     EXPECT_EQ(core.tickHandler(1, 1, 4), 5);
     EXPECT_EQ(core.pickList.getPendingKey(), kEsc);
@@ -347,8 +347,8 @@ TEST_F(FindDueTask, GivesTheWalksAnswerOnRandomListsSortedOrNot) {
         if (below(3) != 0) {
             tasks.sort(1, 1); // mostly sorted, as the reader leaves it
         }
-        TickHandler handler(fake, core.settings, core.words, tasks, core.fields, core.saver,
-                            core.pickList, core.runner);
+        TickHandler handler(fake, core.settings, core.saverWord, core.servedMinutes, tasks,
+                            core.fields, core.saver, core.pickList, core.runner);
         for (const std::string& now : probes) {
             ASSERT_EQ(handler.findDueTask(now), walkForDueTask(tasks, now))
                 << "round " << round << " now " << now << " ordered " << tasks.orderedByMinute();
@@ -370,10 +370,10 @@ TEST_F(FindDueTask, ReachesEveryEntryOfAFullList) {
     ASSERT_EQ(sorted.count(), 0xFFFF);
     ASSERT_TRUE(sorted.orderedByMinute());
     ASSERT_FALSE(unsorted.orderedByMinute());
-    TickHandler bySearch(fake, core.settings, core.words, sorted, core.fields, core.saver,
-                         core.pickList, core.runner);
-    TickHandler byWalk(fake, core.settings, core.words, unsorted, core.fields, core.saver,
-                       core.pickList, core.runner);
+    TickHandler bySearch(fake, core.settings, core.saverWord, core.servedMinutes, sorted,
+                         core.fields, core.saver, core.pickList, core.runner);
+    TickHandler byWalk(fake, core.settings, core.saverWord, core.servedMinutes, unsorted,
+                       core.fields, core.saver, core.pickList, core.runner);
     EXPECT_EQ(bySearch.findDueTask("23:59:10"), 0xFFFF);
     EXPECT_EQ(bySearch.findDueTask("00:00:59"), 1);
     EXPECT_EQ(bySearch.findDueTask("12:00:00"), -1);
@@ -391,7 +391,7 @@ TEST_F(TickHandlerRun, TheLastEntryOfAFullListRunsWhenItsMinuteComes) {
     fake.setTime(23, 59, 5);
     EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
     EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo last"});
-    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf("23:59")));
+    EXPECT_TRUE(core.servedMinutes.servedToday(minuteOf("23:59")));
 }
 
 TEST_F(TickHandlerRun, AnIdlePollOfTheListAllocatesNothing) {

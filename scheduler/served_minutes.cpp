@@ -1,4 +1,4 @@
-#include "foundation/served_minutes.h"
+#include "scheduler/served_minutes.h"
 
 #include <algorithm>
 #include <limits>
