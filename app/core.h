@@ -28,7 +28,7 @@ struct Core {
           launcher(platform, screen, saver, exit),
           runner(platform, settings, saverWord, screen, fields, saver, pickList, logBook, launcher),
           tickHandler(platform, settings, saverWord, servedMinutes, tasks, fields, saver, pickList,
-                      runner),
+                      runner, layout),
           watcher(platform, settings, saverWord, tasks, screen) {}
 
     platform::Platform& platform;

@@ -39,6 +39,7 @@ void clearScreen(Core& core) {
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+    core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  &core.watcher);
     // The live fields still run here; only endProgram stops them.

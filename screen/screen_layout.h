@@ -19,6 +19,12 @@ class ScreenLayout {
     void setupScreen();
     void drawScreenFrame();
     void drawInfoValues();
+    // Row 24 left of the elapsed time: "N\x84chste " and the next run's
+    // minute and command (HH:MM command, cut to fit), or nothing, then the
+    // key hint.
+    void drawBanner(const std::string& nextRun);
+    // The info panel's date.
+    void drawDate(const platform::Date& date);
 
     uint8_t panelAttr() const { return panelAttr_; }
     uint8_t barAttr() const { return barAttr_; }

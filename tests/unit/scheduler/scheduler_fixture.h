@@ -43,6 +43,7 @@ class SchedulerFixture : public ::testing::Test {
         core.layout.drawScreenFrame();
         core.layout.drawInfoValues();
         core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+        core.tickHandler.lookAhead(fake.readClock());
     }
 
     void setTasks(std::initializer_list<const char*> entries) {

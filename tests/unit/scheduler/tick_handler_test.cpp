@@ -136,8 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Screen saver: the countdown runs out; a pending key waits for the next poll.
         PollCase{"CountdownOutBlanks", 0, 1, 0, false, "", 12, 31, 10, "12:30", 0, 0, true, 0,
                  kNone, "12:30"},
-        PollCase{"CountdownOutKeyWaits", kDown, 1, 0, false, "", 12, 31, 10, "12:30", 0, kDown,
-                 true, 0, kNone, "12:30"},
+        // A key read in the same poll came while the screen showed: it keeps
+        // the screen and is handed on, so that the bar moves where it is seen.
+        PollCase{"CountdownOutWithAKey", kDown, 1, 0, false, "", 12, 31, 10, "12:30", 0, 0, false,
+                 181, kNone, "12:30"},
         // A key while visible restarts the countdown and is handed on.
         PollCase{"KeyWhileVisible", kDown, 1, 7, false, "", 12, 31, 10, "12:30", 0, 0, false, 181,
                  kNone, "12:30"},
@@ -189,7 +191,7 @@ TEST_F(TickHandlerRun, TheStartMinuteIsNotRunByTheClock) {
     EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo next"});
 }
 
-TEST_F(TickHandlerRun, APendingKeyWakesTheScreenOnThePollAfterItWentBlank) {
+TEST_F(TickHandlerRun, AKeyInThePollTheCountdownRunsOutInKeepsTheScreen) {
     setTasks({"14:00:00 late"});
     startScreen();
     const std::vector<std::string> visible = screenRows();
@@ -197,11 +199,14 @@ TEST_F(TickHandlerRun, APendingKeyWakesTheScreenOnThePollAfterItWentBlank) {
     core.fields.setLiveFieldCounter(1, 0);
     core.pickList.setPendingKey('a');
     EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
-    EXPECT_FALSE(core.saver.screenVisible());
-    EXPECT_EQ(core.tickHandler(1, 1, 4), 1);
     EXPECT_TRUE(core.saver.screenVisible());
+    EXPECT_EQ(core.pickList.getPendingKey(), 0);
     EXPECT_EQ(screenRows(), visible);
     EXPECT_EQ(core.fields.field(1).counter, 181);
+    // Without a key the next run-out blanks it.
+    core.fields.setLiveFieldCounter(1, 0);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_FALSE(core.saver.screenVisible());
 }
 
 TEST_F(TickHandlerRun, AKeyWithTheLongestCountdownKeepsTheScreen) {
@@ -259,17 +264,19 @@ TEST_F(TickHandlerRun, TellsThePlatformWhichMinuteACommandIsExpectedAt) {
     }
     EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo a", "echo b"}));
 
-    // A list replaced within the minute is asked again at once.
-    fake.setTime(23, 58, 10);
+    // A list replaced within the minute is looked at again at once, also
+    // before the watcher tells of it (it waits while the screen is blank).
+    fake.setTime(23, 59, 30);
     core.tickHandler(1, 1, 4);
-    EXPECT_EQ(fake.expectedCommandMinute, -1);
+    EXPECT_EQ(fake.expectedCommandMinute, 0);
     core.tasks = TaskList();
-    core.tasks.append("23:59:00 echo new");
+    core.tasks.append("12:00:00 echo new");
     core.tickHandler(1, 1, 4);
     EXPECT_EQ(fake.expectedCommandMinute, -1);
-    core.tickHandler.listChanged();
+    core.tasks.append("00:00:00 echo midnight");
+    core.tasks.sort(1, 1);
     core.tickHandler(1, 1, 4);
-    EXPECT_EQ(fake.expectedCommandMinute, minuteOf("23:59"));
+    EXPECT_EQ(fake.expectedCommandMinute, 0);
 }
 
 struct DueCase {
@@ -348,7 +355,7 @@ TEST_F(FindDueTask, GivesTheWalksAnswerOnRandomListsSortedOrNot) {
             tasks.sort(1, 1); // mostly sorted, as the reader leaves it
         }
         TickHandler handler(fake, core.settings, core.saverWord, core.servedMinutes, tasks,
-                            core.fields, core.saver, core.pickList, core.runner);
+                            core.fields, core.saver, core.pickList, core.runner, core.layout);
         for (const std::string& now : probes) {
             ASSERT_EQ(handler.findDueTask(now), walkForDueTask(tasks, now))
                 << "round " << round << " now " << now << " ordered " << tasks.orderedByMinute();
@@ -371,9 +378,9 @@ TEST_F(FindDueTask, ReachesEveryEntryOfAFullList) {
     ASSERT_TRUE(sorted.orderedByMinute());
     ASSERT_FALSE(unsorted.orderedByMinute());
     TickHandler bySearch(fake, core.settings, core.saverWord, core.servedMinutes, sorted,
-                         core.fields, core.saver, core.pickList, core.runner);
+                         core.fields, core.saver, core.pickList, core.runner, core.layout);
     TickHandler byWalk(fake, core.settings, core.saverWord, core.servedMinutes, unsorted,
-                       core.fields, core.saver, core.pickList, core.runner);
+                       core.fields, core.saver, core.pickList, core.runner, core.layout);
     EXPECT_EQ(bySearch.findDueTask("23:59:10"), 0xFFFF);
     EXPECT_EQ(bySearch.findDueTask("00:00:59"), 1);
     EXPECT_EQ(bySearch.findDueTask("12:00:00"), -1);
