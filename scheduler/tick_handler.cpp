@@ -120,6 +120,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     }
     served_.markServed();
     expectedFor_ = -1; // the clock may be back in a minute it looked ahead in before
+    lookAhead(platform_.readClock());
     return kGoOn;
 }
 

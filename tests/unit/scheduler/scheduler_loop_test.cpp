@@ -220,5 +220,34 @@ TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
     EXPECT_EQ(barAttributeAfterWake, 0x70) << "the second press moved the bar";
 }
 
+// A key read in the very poll in which the countdown runs out: it came while
+// the screen showed, so it moves the bar there, and Enter runs the task the
+// bar is seen on.
+TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueMovesTheBarThatEnterThenRuns) {
+    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
+    core.settings.saverSeconds = 30;
+    fake.setTime(8, 0, 0);
+    startScreen();
+    int barRowBeforeEnter = 0;
+    bool blankBeforeEnter = true;
+    fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        if (++step == 3) {
+            core.fields.setLiveFieldCounter(1, 0); // runs out as the key comes
+            platform.pressKey(kDown);
+        } else if (step == 6) {
+            blankBeforeEnter = core.saverWord.saverActive != 0;
+            barRowBeforeEnter = platform.screen.attrAt(5, 3) == 0x70 ? 5 : 4;
+            platform.pressKey(kEnter);
+        } else if (step == 9) {
+            platform.pressKey(kEsc);
+        }
+    };
+    run();
+    EXPECT_FALSE(blankBeforeEnter);
+    EXPECT_EQ(barRowBeforeEnter, 5);
+    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo two"});
+}
+
 } // namespace
 } // namespace qv::test

@@ -4,6 +4,7 @@
 
 #include "scheduler_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "scheduler/served_minutes.h"
@@ -24,7 +25,8 @@ struct ClockCase {
     std::vector<Step> steps;
     int64_t seconds;              // how long the clock runs
     int commandSeconds;           // how long each command runs
-    std::vector<std::string> ran; // MM-DD HH:MM:SS and the command
+    std::vector<std::string> ran; // MM-DD HH:MM:SS and the command, or "end"
+    const char* logoff = "";      // the logoff time
 };
 
 void PrintTo(const ClockCase& c, std::ostream* os) {
@@ -58,33 +60,70 @@ class ServedMinutesClock : public SchedulerFixture,
     }
 
     // Runs the clock, polling as the pick-list does: again at once after a
-    // run, else once a second.
+    // run, else once a second. Takes down the minutes the platform was told
+    // a command starts in, as told in a minute's last second, where the
+    // terminal is handed over ahead.
     std::vector<std::string> run(const ClockCase& c) {
         std::vector<std::string> ran;
         fake.onCommand = [&](fake::FakePlatform& platform, const std::string& line) {
             if (line != "CLS") {
-                ran.push_back(stamp(platform.readClock(), false) + " " + line);
+                const platform::ClockReading now = platform.readClock();
+                ran.push_back(stamp(now, false) + " " + line);
+                ranMinutes.push_back(ServedMinutes::minuteCount(now));
+                if (now.time.seconds == 0 && lastSecondPolled == ranMinutes.back() - 1 &&
+                    toldAtLastSecond != lastSecondPolled) {
+                    notTold.push_back(ranMinutes.back());
+                }
                 platform.advance(static_cast<uint32_t>(c.commandSeconds) * 1000);
             }
         };
         std::vector<Step> steps = c.steps;
         const int64_t end = fake.monotonicMs + c.seconds * 1000;
         while (fake.monotonicMs < end) {
+            bool stepped = false;
             for (auto step = steps.begin(); step != steps.end(); ++step) {
                 if (stamp(fake.readClock(), true) >= step->when) {
                     fake.stepClock(step->seconds * 1000);
                     steps.erase(step);
+                    lastSecondPolled = -1;
+                    stepped = true;
                     break;
                 }
             }
             const std::size_t before = ran.size();
-            EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+            if (core.tickHandler(1, 1, 4) != 0) {
+                ran.push_back(stamp(fake.readClock(), false) + " end");
+                if (toldAtLastSecond != -1) {
+                    handedOverInVain.push_back(toldAtLastSecond + 1); // an end runs no command
+                }
+                break;
+            }
+            // A step right after the telling could not be foreseen: the
+            // platform takes the terminal back then.
+            if (toldAtLastSecond != -1 && ran.size() == before && !stepped) {
+                handedOverInVain.push_back(toldAtLastSecond + 1);
+            }
+            const platform::ClockReading now = fake.readClock();
+            const int64_t minute = ServedMinutes::minuteCount(now);
+            toldAtLastSecond = -1;
+            lastSecondPolled = now.time.seconds == 59 ? minute : -1;
+            if (now.time.seconds == 59 &&
+                fake.expectedCommandMinute == ServedMinutes::minuteOfDay(minute + 1)) {
+                toldAtLastSecond = minute;
+            }
             if (ran.size() == before) {
                 fake.advance(1000);
             }
         }
         return ran;
     }
+
+    std::vector<int64_t> ranMinutes; // of the commands, as minuteCount counts
+    // Minutes a hand-over ahead was made for, and the next poll ran nothing.
+    std::vector<int64_t> handedOverInVain;
+    std::vector<int64_t> notTold;  // commands at their minute's start, not told ahead
+    int64_t toldAtLastSecond = -1; // the minute whose last second told of the next
+    int64_t lastSecondPolled = -1; // the minute whose last second the last poll was in
 };
 
 TEST_P(ServedMinutesClock, RunsEachTaskOnceADayAcrossClockChanges) {
@@ -94,9 +133,19 @@ TEST_P(ServedMinutesClock, RunsEachTaskOnceADayAcrossClockChanges) {
     }
     core.tasks.sort(1, 1);
     core.settings.saverOn = 0;
+    core.settings.logoffTime = c.logoff;
     setStart(c.start);
     startScreen();
     EXPECT_EQ(run(c), c.ran);
+    // The terminal is handed over ahead only where the next poll starts a
+    // command; and a command that starts as its minute comes, the clock
+    // running on, was told of in the second before.
+    for (const int64_t minute : handedOverInVain) {
+        ADD_FAILURE() << "handed over before minute " << ServedMinutes::minuteOfDay(minute)
+                      << " of day " << ServedMinutes::dayOf(minute) << ", where nothing ran";
+    }
+    EXPECT_TRUE(notTold.empty()) << "a command at its minute, not told of ahead: minute "
+                                 << ServedMinutes::minuteOfDay(notTold.front());
 }
 
 constexpr int64_t kHour = 3600;
@@ -210,6 +259,71 @@ INSTANTIATE_TEST_SUITE_P(
                   kHour,
                   0,
                   {"12-25 12:05:00 a"}},
+        // A date and minute once served never run again, even when the clock
+        // is set back by days.
+        ClockCase{"DaysBackAndForth",
+                  "2026-12-25 09:59:50",
+                  {"10:00:00 a"},
+                  {{"2026-12-25 10:01:00", kDay - 70}, {"2026-12-26 10:01:00", -kDay - 70}},
+                  3 * kHour,
+                  0,
+                  {"12-25 10:00:00 a", "12-26 10:00:00 a"}},
+        ClockCase{"ClockBackEightDays",
+                  "2026-12-24 11:59:00",
+                  {"12:00:00 a"},
+                  {{"2026-12-24 12:00:30", 8 * kDay}, {"2027-01-01 12:00:30", -8 * kDay - 60}},
+                  2 * kHour,
+                  0,
+                  {"12-24 12:00:00 a", "01-01 12:00:30 a"}},
+        // The autumn hour repeated, with a task the clock had not run there:
+        // it runs the next day, and no hand-over ahead is made for it.
+        ClockCase{"AutumnRepeatedSpanTaskNotRun",
+                  "2026-10-25 02:59:40",
+                  {"02:01:00 x"},
+                  {{"2026-10-25 03:00:00", -kHour}},
+                  kDay + kHour,
+                  0,
+                  {"10-26 02:01:00 x"}},
+        ClockCase{
+            "StepBackThreeMinutes",
+            "2026-06-01 12:00:00",
+            {"12:01:00 a", "12:02:00 late", "12:03:00 b", "12:05:00 c"},
+            {{"2026-06-01 12:01:30", 60}, {"2026-06-01 12:03:30", -3 * 60}},
+            15 * 60,
+            0,
+            {"06-01 12:01:00 a", "06-01 12:02:30 late", "06-01 12:03:00 b", "06-01 12:05:00 c"}},
+        ClockCase{"StepBackAcrossMidnight",
+                  "2026-06-01 23:58:00",
+                  {"00:00:00 m", "23:59:00 l", "00:03:00 n"},
+                  {{"2026-06-02 00:00:30", -2 * 60}},
+                  10 * 60,
+                  0,
+                  {"06-01 23:59:00 l", "06-02 00:00:00 m", "06-02 00:03:00 n"}},
+        // A LOGOFF task and the logoff time end the scheduler: no hand-over
+        // ahead of them, nothing after them.
+        ClockCase{"LogoffTask",
+                  "2026-06-01 12:00:00",
+                  {"12:01:00 a", "12:02:00 LOGOFF", "12:03:00 b"},
+                  {},
+                  10 * 60,
+                  0,
+                  {"06-01 12:01:00 a", "06-01 12:02:00 end"}},
+        ClockCase{"LogoffTime",
+                  "2026-06-01 12:00:00",
+                  {"12:01:00 a", "12:03:00 b"},
+                  {},
+                  10 * 60,
+                  0,
+                  {"06-01 12:01:00 a", "06-01 12:03:00 end"},
+                  "12:03:00"},
+        // A step inside a minute's last second: the minute runs once, when it comes.
+        ClockCase{"StepInTheLastSecond",
+                  "2026-06-01 12:00:00",
+                  {"12:01:00 a", "12:02:00 b"},
+                  {{"2026-06-01 12:00:59", -5}, {"2026-06-01 12:01:59", 2}},
+                  5 * 60,
+                  0,
+                  {"06-01 12:01:00 a", "06-01 12:02:01 b"}},
         // Real time that passes while a command runs is not caught up.
         ClockCase{"MinutesPassingDuringACommand",
                   "2026-06-01 11:59:00",

@@ -249,10 +249,10 @@ TEST_F(TickHandlerRun, TellsThePlatformWhichMinuteACommandIsExpectedAt) {
     };
     const std::vector<Step> steps = {
         {12, 30, 5, minuteOf("12:31")},  // the next minute's task
-        {12, 31, 0, minuteOf("12:31")},  // its run: not asked again in its poll
+        {12, 31, 0, -1},                 // its run, then ahead again: 12:32 holds none
         {12, 31, 20, -1},                // 12:32 holds none
         {12, 32, 10, minuteOf("12:33")}, //
-        {12, 33, 0, minuteOf("12:33")},  // runs
+        {12, 33, 0, -1},                 // runs
         {12, 32, 30, -1},                // the clock set back: 12:33 was served today
         {23, 59, 10, 0},                 // midnight's task, although it ran today
     };
@@ -277,6 +277,131 @@ TEST_F(TickHandlerRun, TellsThePlatformWhichMinuteACommandIsExpectedAt) {
     core.tasks.sort(1, 1);
     core.tickHandler(1, 1, 4);
     EXPECT_EQ(fake.expectedCommandMinute, 0);
+}
+
+// Row 24 left of the elapsed time: what the clock runs next, or the hint only.
+std::string bannerNext(const fake::FakePlatform& fake) {
+    std::string text = fake.rowText(24, 1, 45);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+TEST_F(TickHandlerRun, TheBannerNamesTheNextRunAcrossMidnightAndClockSteps) {
+    setTasks({"08:00:00 echo morning", "12:31:00 echo a", "12:31:00 echo second",
+              "18:00:00 echo evening"});
+    core.settings.saverOn = 0;
+    fake.today = {2026, 12, 31};
+    fake.setTime(12, 30, 5);
+    startScreen();
+    EXPECT_EQ(fake.rowText(24, 47, 21), "Tab Verlauf  Esc Ende");
+    EXPECT_EQ(fake.rowText(7, 66, 8), "31.12.26");
+    struct Step {
+        int hours, minutes, seconds;
+        const char* banner;
+    };
+    const std::vector<Step> steps = {
+        {12, 30, 5,
+         "N\x84"
+         "chste 12:31 echo a"}, // the first task of the minute
+        {12, 31, 0,
+         "N\x84"
+         "chste 18:00 echo evening"}, // a ran
+        {17, 59, 59,
+         "N\x84"
+         "chste 18:00 echo evening"},
+        {18, 0, 0,
+         "N\x84"
+         "chste 08:00 echo morning"}, // the day's last: the next day's first
+        {17, 58, 30,
+         "N\x84"
+         "chste 08:00 echo morning"}, // set back: 18:00 ran today
+        {23, 59, 59,
+         "N\x84"
+         "chste 08:00 echo morning"},
+        {0, 0, 1,
+         "N\x84"
+         "chste 08:00 echo morning"}, // midnight
+        {8, 0, 30,
+         "N\x84"
+         "chste 12:31 echo a"}, // set ahead 8 hours: the minute reached runs
+    };
+    for (const Step& step : steps) {
+        if (step.hours == 0 && step.minutes == 0) {
+            fake.advance(2000); // midnight passes in real time
+        } else {
+            fake.setTime(step.hours, step.minutes, step.seconds);
+        }
+        EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+        EXPECT_EQ(bannerNext(fake), step.banner)
+            << step.hours << ':' << step.minutes << ':' << step.seconds;
+        // The info panel's date follows the calendar.
+        EXPECT_EQ(fake.rowText(7, 66, 8), step.hours >= 12 ? "31.12.26" : "01.01.27");
+    }
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo a", "echo evening", "echo morning"}));
+    // Set back by a day: the date follows that too.
+    fake.stepClock(-24 * 3600 * 1000);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(fake.rowText(7, 66, 8), "31.12.26");
+    EXPECT_EQ(fake.rowText(24, 47, 21), "Tab Verlauf  Esc Ende");
+}
+
+TEST_F(TickHandlerRun, TheBannerShowsOnlyTheHintWhereNothingWillRun) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> tasks;
+        const char* logoff;
+    };
+    const Case cases[] = {
+        {"EmptyList", {}, ""},
+        {"OnlyLogoff", {"13:00:00 LOGOFF"}, ""},
+        {"LogoffFirst", {"13:00:00 LOGOFF", "14:00:00 echo later"}, ""},
+        {"LogoffTimeFirst", {"14:00:00 echo later"}, "13:30"},
+        {"LogoffTimeToday", {"09:00:00 echo tomorrow"}, "23:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core.tasks = TaskList();
+        for (const char* entry : c.tasks) {
+            core.tasks.append(entry);
+        }
+        core.settings.logoffTime = c.logoff;
+        fake.setTime(12, 0, 0);
+        startScreen();
+        EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+        EXPECT_EQ(bannerNext(fake), "");
+        EXPECT_EQ(fake.rowText(24, 47, 21), "Tab Verlauf  Esc Ende");
+        EXPECT_EQ(fake.expectedCommandMinute, -1);
+    }
+}
+
+TEST_F(TickHandlerRun, ATaskAddedInsideItsMinuteRunsTheNextDay) {
+    setTasks({"18:00:00 echo evening"});
+    core.settings.saverOn = 0;
+    fake.setTime(11, 59, 50);
+    startScreen();
+    fake.setTime(12, 0, 15);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    // Read again inside the minute, with a task for it.
+    TaskList fresh;
+    fresh.append("12:00:00 echo noon");
+    fresh.append("18:00:00 echo evening");
+    core.tasks = std::move(fresh);
+    for (int second = 16; second < 60; ++second) {
+        fake.setTime(12, 0, second);
+        EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    }
+    EXPECT_TRUE(ranCommands().empty());
+    EXPECT_EQ(bannerNext(fake), "N\x84"
+                                "chste 18:00 echo evening");
+    fake.setTime(18, 0, 0);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(bannerNext(fake), "N\x84"
+                                "chste 12:00 echo noon");
+    fake.setTime(23, 59, 59);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    fake.advance(12 * 3600 * 1000 + 1000);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo evening", "echo noon"}));
 }
 
 struct DueCase {
