@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
 
 #include "scheduler/served_minutes.h"
 
@@ -333,6 +338,182 @@ INSTANTIATE_TEST_SUITE_P(
                   150,
                   {"06-01 12:00:00 long", "06-01 12:02:30 b"}}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+std::string minuteText(int32_t minute) {
+    const char digits[] = {static_cast<char>('0' + minute / 600), static_cast<char>('0' + minute / 60 % 10),
+                           ':', static_cast<char>('0' + minute % 60 / 10),
+                           static_cast<char>('0' + minute % 10)};
+    return std::string(digits, sizeof digits);
+}
+
+// The rules written once more, plainly, with unbounded memory: every date
+// and minute served in a set, every minute due in a queue. The product keeps
+// 17 days a minute and a few ranges; this model checks it over random steps.
+class ClockModel {
+  public:
+    explicit ClockModel(std::map<int32_t, std::string> firstTasks)
+        : firstTasks_(std::move(firstTasks)) {}
+
+    void start(const platform::ClockReading& now) {
+        lastLocal_ = localMs(now);
+        lastMonotonic_ = now.monotonicMs;
+        reached_ = minuteOf(lastLocal_);
+        served_.insert(reached_);
+    }
+
+    void observe(const platform::ClockReading& now) {
+        const int64_t local = localMs(now);
+        const int64_t change = (local - lastLocal_) - (now.monotonicMs - lastMonotonic_);
+        lastLocal_ = local;
+        lastMonotonic_ = now.monotonicMs;
+        const int64_t minute = minuteOf(local);
+        if (change >= kThreeHours || change <= -kThreeHours) {
+            due_.clear();
+            due_.push_back(minute);
+            reached_ = minute;
+        } else if (minute > reached_) {
+            int64_t from = minute;
+            if (change >= 30000) {
+                from = std::clamp(minuteOf(local - change), reached_ + 1, minute);
+            }
+            for (int64_t m = from; m <= minute; ++m) {
+                due_.push_back(m);
+            }
+            reached_ = minute;
+        }
+    }
+
+    // The command whose minute runs now, or empty; counts it served.
+    std::string runNow() {
+        while (!due_.empty()) {
+            const int64_t m = due_.front();
+            due_.pop_front();
+            const auto task = firstTasks_.find(static_cast<int32_t>((m % 1440 + 1440) % 1440));
+            if (task != firstTasks_.end() && served_.insert(m).second) {
+                return task->second;
+            }
+        }
+        return std::string();
+    }
+
+  private:
+    static constexpr int64_t kThreeHours = 3 * 3600 * 1000;
+    static int64_t localMs(const platform::ClockReading& now) {
+        return ((int64_t{ServedMinutes::dayNumber(now.date)} * 24 + now.time.hours) * 60 +
+                now.time.minutes) * 60000 +
+               now.time.seconds * 1000 + now.time.hundredths * 10;
+    }
+    static int64_t minuteOf(int64_t ms) { return ms >= 0 ? ms / 60000 : (ms - 59999) / 60000; }
+
+    std::map<int32_t, std::string> firstTasks_;
+    std::set<int64_t> served_;
+    std::deque<int64_t> due_;
+    int64_t lastLocal_ = 0;
+    int64_t lastMonotonic_ = 0;
+    int64_t reached_ = 0;
+};
+
+// Random steps of the clock (back 1-90 minutes, ahead 1-170 minutes, ahead
+// 4-30 hours) over days of polls once a second, some commands running for
+// minutes: the runs are the model's, one by one, and every hand-over ahead
+// is followed by a command. QVTAKT_MODEL_DAYS and QVTAKT_MODEL_SEED make a
+// longer or another run.
+class RandomClockSteps : public SchedulerFixture {};
+
+TEST_F(RandomClockSteps, RunWhatTheModelRuns) {
+    const char* daysText = std::getenv("QVTAKT_MODEL_DAYS");
+    const char* seedText = std::getenv("QVTAKT_MODEL_SEED");
+    const int64_t days = daysText != nullptr ? std::atoll(daysText) : 12;
+    std::mt19937 random(seedText != nullptr ? static_cast<uint32_t>(std::atoll(seedText)) : 2026);
+    auto between = [&random](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+
+    // Tasks: some at random minutes, a cluster, midnight; two in one minute.
+    std::map<int32_t, std::string> firstTasks;
+    std::vector<std::string> entries;
+    auto addTask = [&](int32_t minute, const std::string& command) {
+        const std::string time = minuteText(minute);
+        entries.push_back(time + ":00 " + command);
+    };
+    for (int i = 0; i < 24; ++i) {
+        const auto minute = static_cast<int32_t>(between(0, 1439));
+        addTask(minute, (i % 5 == 0 ? "long" : "t") + std::to_string(i));
+    }
+    for (int32_t minute = 600; minute < 606; ++minute) {
+        addTask(minute, "c" + std::to_string(minute));
+    }
+    addTask(0, "midnight");
+    addTask(0, "midnight-second");
+    for (const std::string& entry : entries) {
+        core.tasks.append(entry);
+    }
+    core.tasks.sort(1, 1);
+    for (uint16_t i = core.tasks.count(); i >= 1; --i) {
+        const std::string& entry = core.tasks.entryRef(i);
+        firstTasks[std::stoi(entry.substr(0, 2)) * 60 + std::stoi(entry.substr(3, 2))] =
+            entry.substr(9);
+    }
+
+    core.settings.saverOn = 0;
+    fake.today = {2026, 1, 1};
+    fake.setTime(0, 0, 30);
+    startScreen();
+    ClockModel model(firstTasks);
+    model.start(fake.readClock());
+
+    std::string ran;
+    fake.onCommand = [&](fake::FakePlatform& platform, const std::string& line) {
+        if (line != "CLS") {
+            ran = line;
+            // A "long" command runs 90 seconds: minutes pass meanwhile.
+            platform.advance(line.rfind("long", 0) == 0 ? 90000 : 200);
+        }
+    };
+    int64_t steps = 0;
+    int64_t runs = 0;
+    int64_t nextStepMs = fake.monotonicMs + between(3600, 8 * 3600) * 1000;
+    const int64_t end = fake.monotonicMs + days * 86400 * 1000;
+    int64_t toldFor = -1;
+    while (fake.monotonicMs < end) {
+        bool stepped = false;
+        if (fake.monotonicMs >= nextStepMs) {
+            const int64_t kind = between(0, 2);
+            const int64_t ms = kind == 0   ? -between(60, 90 * 60) * 1000
+                               : kind == 1 ? between(60, 170 * 60) * 1000
+                                           : between(4 * 3600, 30 * 3600) * 1000;
+            fake.stepClock(ms + between(-999, 999));
+            ++steps;
+            stepped = true;
+            nextStepMs = fake.monotonicMs + between(3600, 8 * 3600) * 1000;
+        }
+        model.observe(fake.readClock());
+        const std::string expected = model.runNow();
+        ran.clear();
+        ASSERT_EQ(core.tickHandler(1, 1, 4), 0);
+        const platform::ClockReading after = fake.readClock();
+        ASSERT_EQ(ran, expected) << "at " << stamp(after, true) << " after " << steps << " steps";
+        if (toldFor != -1 && !stepped) {
+            ASSERT_FALSE(ran.empty()) << "handed over for minute " << toldFor << " in vain, at "
+                                      << stamp(after, true);
+        }
+        toldFor = -1;
+        if (!ran.empty()) {
+            ++runs;
+            model.observe(after); // the reading the handler looked ahead with
+            continue;             // polled again at once, as after a run
+        }
+        const int32_t minute = after.time.hours * 60 + after.time.minutes;
+        if (after.time.seconds == 59 && fake.expectedCommandMinute == (minute + 1) % 1440) {
+            toldFor = (minute + 1) % 1440;
+        }
+        fake.advance(1000);
+    }
+    RecordProperty("steps", static_cast<int>(steps));
+    RecordProperty("runs", static_cast<int>(runs));
+    EXPECT_GT(steps, days * 3);
+    EXPECT_GT(runs, days * 20);
+}
 
 TEST(ServedMinutesDay, CountsDaysOverMonthsYearsAndLeapDays) {
     struct Case {
