@@ -40,11 +40,11 @@ std::string bannerLine(const std::string& nextRun) {
     return line;
 }
 
-// The file name part of a log path: after the last backslash (or slash, the
-// other separator the paths accept), else after the first colon.
+// The file name part of a log path: after the last backslash, else after
+// the first colon.
 std::string logFileName(const std::string& path) {
     std::string name;
-    const std::size_t separator = path.find_last_of("\\/");
+    const std::size_t separator = path.rfind('\\');
     if (separator != std::string::npos) {
         name = path.substr(separator + 1);
     } else {
@@ -108,11 +108,11 @@ void ScreenLayout::drawInfoValues() {
 
     drawDate(platform_.date());
 
-    screen_.writeAt(9, kValueColumn, textBefore(".", settings_.scriptName, 1, 0), panelAttr_);
+    screen_.writeAt(9, kValueColumn, textBefore(".", settings_.shownScriptName, 1, 0), panelAttr_);
 
     screen_.writeAt(10, kValueColumn,
                     settings_.logOn == 0 ? std::string("unbenutzt")
-                                         : logFileName(settings_.logPath),
+                                         : logFileName(settings_.shownLogPath),
                     panelAttr_);
 
     if (settings_.saverOn == 1) {

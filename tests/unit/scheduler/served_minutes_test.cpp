@@ -71,16 +71,14 @@ class ServedMinutesClock : public SchedulerFixture,
     std::vector<std::string> run(const ClockCase& c) {
         std::vector<std::string> ran;
         fake.onCommand = [&](fake::FakePlatform& platform, const std::string& line) {
-            if (line != "CLS") {
-                const platform::ClockReading now = platform.readClock();
-                ran.push_back(stamp(now, false) + " " + line);
-                ranMinutes.push_back(ServedMinutes::minuteCount(now));
-                if (now.time.seconds == 0 && lastSecondPolled == ranMinutes.back() - 1 &&
-                    toldAtLastSecond != lastSecondPolled) {
-                    notTold.push_back(ranMinutes.back());
-                }
-                platform.advance(static_cast<uint32_t>(c.commandSeconds) * 1000);
+            const platform::ClockReading now = platform.readClock();
+            ran.push_back(stamp(now, false) + " " + line);
+            ranMinutes.push_back(ServedMinutes::minuteCount(now));
+            if (now.time.seconds == 0 && lastSecondPolled == ranMinutes.back() - 1 &&
+                toldAtLastSecond != lastSecondPolled) {
+                notTold.push_back(ranMinutes.back());
             }
+            platform.advance(static_cast<uint32_t>(c.commandSeconds) * 1000);
         };
         std::vector<Step> steps = c.steps;
         const int64_t end = fake.monotonicMs + c.seconds * 1000;
@@ -340,9 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
 
 std::string minuteText(int32_t minute) {
-    const char digits[] = {static_cast<char>('0' + minute / 600), static_cast<char>('0' + minute / 60 % 10),
-                           ':', static_cast<char>('0' + minute % 60 / 10),
-                           static_cast<char>('0' + minute % 10)};
+    const char digits[] = {
+        static_cast<char>('0' + minute / 600), static_cast<char>('0' + minute / 60 % 10), ':',
+        static_cast<char>('0' + minute % 60 / 10), static_cast<char>('0' + minute % 10)};
     return std::string(digits, sizeof digits);
 }
 
@@ -400,7 +398,8 @@ class ClockModel {
     static constexpr int64_t kThreeHours = 3 * 3600 * 1000;
     static int64_t localMs(const platform::ClockReading& now) {
         return ((int64_t{ServedMinutes::dayNumber(now.date)} * 24 + now.time.hours) * 60 +
-                now.time.minutes) * 60000 +
+                now.time.minutes) *
+                   60000 +
                now.time.seconds * 1000 + now.time.hundredths * 10;
     }
     static int64_t minuteOf(int64_t ms) { return ms >= 0 ? ms / 60000 : (ms - 59999) / 60000; }
@@ -464,11 +463,9 @@ TEST_F(RandomClockSteps, RunWhatTheModelRuns) {
 
     std::string ran;
     fake.onCommand = [&](fake::FakePlatform& platform, const std::string& line) {
-        if (line != "CLS") {
-            ran = line;
-            // A "long" command runs 90 seconds: minutes pass meanwhile.
-            platform.advance(line.rfind("long", 0) == 0 ? 90000 : 200);
-        }
+        ran = line;
+        // A "long" command runs 90 seconds: minutes pass meanwhile.
+        platform.advance(line.rfind("long", 0) == 0 ? 90000 : 200);
     };
     int64_t steps = 0;
     int64_t runs = 0;
@@ -494,8 +491,8 @@ TEST_F(RandomClockSteps, RunWhatTheModelRuns) {
         const platform::ClockReading after = fake.readClock();
         ASSERT_EQ(ran, expected) << "at " << stamp(after, true) << " after " << steps << " steps";
         if (toldFor != -1 && !stepped) {
-            ASSERT_FALSE(ran.empty()) << "handed over for minute " << toldFor << " in vain, at "
-                                      << stamp(after, true);
+            ASSERT_FALSE(ran.empty())
+                << "handed over for minute " << toldFor << " in vain, at " << stamp(after, true);
         }
         toldFor = -1;
         if (!ran.empty()) {
