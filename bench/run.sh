@@ -237,8 +237,8 @@ session_start nss "$dir" "$BIN" NSS
 session_start blank "$dir" "$BIN" SS3
 session_start many "$dir/many" "$BIN"
 session_start writer "$dir" "$DRIVER" writer 58
-if session_wait_text idle 'Ende mit Esc' 10 && session_wait_text nss 'Ende mit Esc' 10 &&
-    session_wait_text many 'Ende mit Esc' 10; then
+if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &&
+    session_wait_text many 'Esc Ende' 10; then
     declare -A watched=([qvtakt]=$(session_pid idle) [nss]=$(session_pid nss)
         [blank]=$(session_pid blank) [many]=$(session_pid many) [writer]=$(session_pid writer))
     if [ "$PEERS" = 1 ]; then
@@ -481,7 +481,7 @@ for n in 10 1000 65535; do
     dir=$WORK/scale-$n
     mkdir -p "$dir"
     write_script "$dir/QVTAKT.TKT" "$n"
-    read -r up_median up_worst mem_max < <(startups "$dir" 'Ende mit Esc' "$BIN")
+    read -r up_median up_worst mem_max < <(startups "$dir" 'Esc Ende' "$BIN")
     printf '   %5d lines: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' "$n" \
         "$up_median" "$up_worst" "$(calc "$mem_max / 1024")"
 done
@@ -518,7 +518,7 @@ peak_kb() { # DIRECTORY ARGS...: the scheduler on a pty until it ends
 if [ -x /usr/bin/time ] && command -v script >/dev/null; then
     printf '   %s: %s bytes, %s lines\n' "1,000,000 lines, 65,535 tasks" \
         "$(stat -c %s "$big/QVTAKT.TKT")" "$(wc -l <"$big/QVTAKT.TKT")"
-    read -r big_up _ big_mem < <(startups "$big" 'Ende mit Esc' "$BIN")
+    read -r big_up _ big_mem < <(startups "$big" 'Esc Ende' "$BIN")
     printf '   scheduler, 1,000,000 lines with 65,535 tasks: start-up %.1f ms, VmHWM %.1f MB\n' \
         "$big_up" "$(calc "$big_mem / 1024")"
     target "memory: 1,000,000-line script" "$(printf '%.1f MB' "$(calc "$big_mem / 1024")")" \

@@ -94,9 +94,16 @@ class Terminal {
     // Puts back the file status flags found at the start: a command may
     // leave the terminal non-blocking, which would lose the screen's output.
     void restoreFileFlags();
+    // Clears the normal screen into the scrollback, unless it is cleared.
+    void writeClearing();
 
     Mode mode_ = Mode::Closed;
     termios handOverModes_{}; // the shell's modes as leaving set them
+    // The normal screen is as a clearing left it, nothing written since: a
+    // hand-over taken back (a key, a step of the clock in its last
+    // milliseconds) and made again, or the command's own clearing after it,
+    // clears it no second time.
+    bool normalCleared_ = false;
     bool utf8_ = false;
     bool alternateScreen_ = false;
     bool mouseWanted_ = false;
