@@ -27,6 +27,15 @@ void restoreAtExit() {
     }
 }
 
+// GNU screen holds a lone Esc back until the next key while a window has
+// mouse reporting on, whatever the mode (9, 1000, 1002, 1003; 1006 alone
+// reports nothing); and by default it has no alternate screen, whatever its
+// description says.
+bool underGnuScreen() {
+    const char* session = std::getenv("STY");
+    return session != nullptr && *session != '\0';
+}
+
 // A press of the left button and the wheel's notches, each at once: no
 // wait to tell clicks from presses.
 constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
@@ -85,7 +94,7 @@ void Terminal::open() {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25); // ncurses waits a whole second for a lone Esc by default
-    alternateScreen_ = capabilityPresent("smcup");
+    alternateScreen_ = capabilityPresent("smcup") && !underGnuScreen();
 
     ColourDepth depth = ColourDepth::None;
     if (!mono && has_colors() && start_color() == OK) {
@@ -113,7 +122,7 @@ void Terminal::open() {
     mode_ = Mode::Shown;
     presenter_.repaintNext();
     presenter_.forgetCursor();
-    signals::setRestore(leaveScreenBytes(), shellModes_);
+    signals::setRestore(leaveScreenBytes(!alternateScreen_), shellModes_);
     signals::setScreenTaken(true);
     if (!activeTerminal) {
         static bool registered = false;
@@ -201,9 +210,10 @@ void Terminal::retake() {
 }
 
 void Terminal::reportMouse(bool on) {
-    mouseWanted_ = on;
+    // Under GNU screen one press of Esc must end the scheduler.
+    mouseWanted_ = on && !underGnuScreen();
     if (mode_ == Mode::Shown) {
-        applyMouse(on);
+        applyMouse(mouseWanted_);
     }
 }
 
@@ -291,8 +301,16 @@ void Terminal::clearScreen(platform::Video& video) {
         settleOutput();
     }
     std::fflush(stdout);
-    writeAll(1, clearingBytes());
+    writeAll(1, clearing());
     settleOutput();
+}
+
+std::string Terminal::clearing() const {
+    // Without an alternate screen the normal screen shows ours: blanked
+    // first, so that no copy of it in our colours scrolls into the
+    // scrollback.
+    return (mode_ != Mode::Closed && !alternateScreen_ ? clearBytes() : std::string()) +
+           clearingBytes();
 }
 
 void Terminal::prepareHandOver() {
@@ -304,7 +322,7 @@ void Terminal::prepareHandOver() {
     leave();
     settleOutput();
     std::fflush(stdout);
-    writeAll(1, clearingBytes());
+    writeAll(1, clearing());
     settleOutput();
     // Until the command starts, a key is the scheduler's, read as before:
     // not echoed on the cleared terminal, and kept if it takes the screen
@@ -370,14 +388,20 @@ void Terminal::close(const platform::Video& video) {
         }
         const bool shown = mode_ == Mode::Shown;
         if (shown) {
-            present(video); // what the screen holds now, e.g. a fatal stop's message
+            if (alternateScreen_) {
+                present(video); // what the screen holds now, e.g. a fatal stop's message
+            }
             leave();
         }
         // Whatever a command left after the last presentation goes too.
         handBack();
-        // The alternate screen took the screen's text away with it.
-        if (shown && alternateScreen_) {
-            std::fflush(stdout);
+        std::fflush(stdout);
+        if (!alternateScreen_) {
+            // Our screen is the shell's: blank in the terminal's own colours,
+            // the prompt at the top, below the text the screen holds.
+            writeAll(1, clearBytes() + Presenter::screenText(video, utf8_));
+        } else if (shown) {
+            // The alternate screen took the screen's text away with it.
             writeAll(1, Presenter::screenText(video, utf8_));
         }
     }

@@ -94,6 +94,8 @@ class Terminal {
     // Puts back the file status flags found at the start: a command may
     // leave the terminal non-blocking, which would lose the screen's output.
     void restoreFileFlags();
+    // The bytes of the clearing on this terminal.
+    std::string clearing() const;
 
     Mode mode_ = Mode::Closed;
     termios handOverModes_{}; // the shell's modes as leaving set them
