@@ -6,6 +6,7 @@
 #include "app/core.h"
 #include "app/options.h"
 #include "scheduler/scheduler_loop.h"
+#include "script/script_guard.h"
 #include "script/script_reader.h"
 
 namespace qv {
@@ -13,12 +14,6 @@ namespace qv {
 namespace {
 
 constexpr uint16_t kNoMemory = 273;
-
-// The interpreter runs the clearing line itself; nesting the line in a second
-// interpreter would only add a layer of quoting to get wrong.
-void clearScreen(Core& core) {
-    core.launcher.executeCommandLine(core.platform.clearScreenLine(), 0);
-}
 
 [[noreturn]] void runSteps(Core& core) {
     platform::Platform& platform = core.platform;
@@ -30,17 +25,21 @@ void clearScreen(Core& core) {
         platform.writeErrorStream(platform.noTerminalMessage());
         core.exit.endProgram(1);
     }
-    clearScreen(core);
+    // The platform clears, with no process: nothing the shell showed is lost.
+    core.launcher.clearScreen();
     core.layout.setupScreen();
     readScript(platform, core.settings, core.screen, core.exit, core.tasks,
                &core.watcher.readIdentity());
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+    if (scriptOpenToOthers(platform, core.settings.scriptName)) {
+        core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
+    }
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  &core.watcher);
     // The live fields still run here; only endProgram stops them.
-    clearScreen(core);
+    core.launcher.clearScreen();
     core.exit.endProgram(0);
 }
 

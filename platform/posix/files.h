@@ -9,8 +9,9 @@
 namespace qv::posix {
 
 // A drive prefix is dropped, "\" separates directories, and each part is
-// matched to an existing entry exactly or else without regard to case (the
-// first in byte order); a part that does not exist keeps its letters.
+// matched to an existing entry exactly or else without regard to the case of
+// any letter of the locale's encoding (the first in byte order); a part that
+// does not exist keeps its letters.
 std::string mapDosPath(const std::string& dosPath);
 // Whether an ordinary file (not hidden, not a directory) of that name exists.
 bool findFile(const std::string& dosPath);
@@ -20,6 +21,11 @@ bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity);
 // Only an ordinary file is read; anything else (a FIFO, a device, a socket)
 // cannot be opened, at once.
 bool readFile(const std::string& dosPath, std::string& bytes);
+// Whether a user other than root can change the ordinary file or put another
+// in its place: the file, the folder it is named in or, for a link, the
+// folder of the file it leads to belongs to another user or can be written
+// by group or others. False when there is no such file.
+bool writableByOthers(const std::string& dosPath);
 // The bytes in one write, whole or not at all; never waits for a reader.
 bool appendToFile(const std::string& dosPath, const std::string& bytes);
 // After an O_APPEND write on fd that came out short (a full disk, the

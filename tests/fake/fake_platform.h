@@ -59,11 +59,15 @@ class FakePlatform : public platform::Platform {
     std::set<std::string> missingDirectories; // changeDirectory fails for these
     std::vector<std::string> directoryChanges;
     std::string shell = "/bin/sh";
-    std::vector<std::string> commands; // every runInterpreter line
+    std::vector<std::string> commands;       // every runInterpreter line
+    int clearings = 0;                       // every clearScreen
+    bool utf8 = false;                       // the locale's text is UTF-8
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
     int identityLooks = 0; // every fileIdentity
+    bool administrator = false;
+    std::set<std::string> writableFiles; // names writableByOthers is true for
 
     // The clock in milliseconds since midnight. setTime sets the local time
     // of day as a step of the system clock would; advance lets real time
@@ -115,15 +119,23 @@ class FakePlatform : public platform::Platform {
     void mousePosition(uint16_t& x, uint16_t& y) override;
     std::string commandLine() override { return arguments; }
     std::string environment(const std::string& name) override;
+    bool utf8Locale() override { return utf8; }
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    bool runsAsAdministrator() override { return administrator; }
+    bool writableByOthers(const std::string& dosPath) override {
+        return writableFiles.count(dosPath) != 0;
+    }
     std::string currentDirectory() override { return workingDirectory; }
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
     std::string interpreterSwitch() override { return "-c"; }
-    std::string clearScreenLine() override { return "CLS"; }
+    void clearScreen() override {
+        ++clearings;
+        screen.blank();
+    }
     platform::RunResult runInterpreter(const std::string& line) override;
     [[noreturn]] void endProcess(uint16_t status) override;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -82,12 +83,49 @@ TEST_F(MainSequence, RunsToTheEndBetweenTwoClearings) {
     platform.setTime(9, 0, 0);
     platform.pressKey(27); // Esc ends the scheduler
     EXPECT_EQ(run(), 0);
-    ASSERT_GE(platform.commands.size(), 2u);
-    EXPECT_EQ(platform.commands.front(), "CLS");
-    EXPECT_EQ(platform.commands.back(), "CLS");
-    EXPECT_EQ(platform.commands.size(), 2u) << "no task was due";
+    EXPECT_EQ(platform.clearings, 2);
+    EXPECT_TRUE(platform.commands.empty()) << "no task was due, and a clearing runs no process";
     EXPECT_EQ(core->tasks.count(), 1);
     EXPECT_FALSE(core->fields.hookInstalled());
+}
+
+TEST_F(MainSequence, AsRootAScriptOthersCanWriteIsToldInTheStatusLineAndStillRuns) {
+    struct Case {
+        bool root;
+        bool writable;
+        const char* shown;
+    };
+    for (const Case& c : {Case{true, true, "Script writable by others: QVTAKT.TKT    "},
+                          Case{false, true, ""}, Case{true, false, ""}}) {
+        SCOPED_TRACE(std::to_string(c.root) + " " + std::to_string(c.writable));
+        FakePlatform fresh;
+        fresh.administrator = c.root;
+        if (c.writable) {
+            fresh.writableFiles.insert("QVTAKT.TKT");
+        }
+        fresh.setTime(23, 58, 59);
+        std::string shown;
+        fresh.onIdle = [&shown](FakePlatform& fake) {
+            if (fake.idles == 1) {
+                shown = fake.rowText(19, 3, 41);
+            }
+            fake.advance(100);
+            if (fake.millisecondsOfDay() >= (23 * 3600 + 59 * 60 + 1) * 1000u) {
+                fake.pressKey(27);
+            }
+        };
+        qv::Core wired(fresh);
+        uint16_t status = 0xFFFF;
+        try {
+            qv::runMainSequence(wired);
+        } catch (const ProcessEnded& ended) {
+            status = ended.status;
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(shown, c.shown[0] != '\0' ? c.shown : std::string(41, ' '));
+        EXPECT_EQ(std::count(fresh.commands.begin(), fresh.commands.end(), "true"), 1)
+            << "the task ran all the same";
+    }
 }
 
 TEST_F(MainSequence, MemoryRunningOutGivesTheRunTimeErrorReport) {
