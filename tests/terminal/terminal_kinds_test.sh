@@ -2,7 +2,8 @@
 # whose strings hold padding ($<2>); windows too small for the screen; a
 # terminal without an alternate screen (TERM=linux, the pane's alternate
 # screen off), where nothing of the scheduler's stays painted after the end
-# and the prompt comes at the top; GNU screen, where one Esc ends it and the
+# and the prompt comes at the top (below a fatal stop's message, which stays);
+# GNU screen, where one Esc ends it and the
 # mouse is not asked for (screen holds a lone Esc back while it is).
 source "$(dirname "$0")/lib.sh" "$@"
 
@@ -64,6 +65,18 @@ for term in linux ansi; do
     tt_stty_kept || tt_fail "$term: terminal modes not restored"
     tt_stop
 done
+
+# A fatal stop's message stays, in the terminal's colours, the prompt below it.
+tt_write EMPTY.TKT <<<'; nothing to do'
+tt_start -T linux -t "$START" -o 'set-window-option -g alternate-screen off' \
+    -o 'set-window-option -g scroll-on-clear off' FEMPTY
+tt_wait_exit || tt_fail_now 'linux, fatal stop: the program did not end'
+tt_expect 'linux, fatal stop: exit status' "$TT_STATUS" 1
+message_row=$(tt_screen | grep -n -F "no task's defined. Program abort !!!" | cut -d: -f1)
+[ -n "$message_row" ] || tt_fail 'linux, fatal stop: the message not readable'
+tt_expect 'linux, fatal stop: the prompt below the message' "$(tt_cursor)" "visible ${message_row:-?} 0"
+tt_expect 'linux, fatal stop: no colour of ours left' "$(coloured_cells)" ''
+tt_stop
 
 # --- GNU screen: one Esc ends; the mouse is not asked for ----------------
 if command -v screen >/dev/null; then
