@@ -3,8 +3,8 @@
 # terminal without an alternate screen (TERM=linux, the pane's alternate
 # screen off), where nothing of the scheduler's stays painted after the end
 # and the prompt comes at the top (below a fatal stop's message, which stays);
-# GNU screen, where one Esc ends it and the
-# mouse is not asked for (screen holds a lone Esc back while it is).
+# GNU screen, where one Esc ends it and the mouse is not asked for (screen
+# holds a lone Esc back while it is).
 source "$(dirname "$0")/lib.sh" "$@"
 
 tt_write QVTAKT.TKT <<'TKT'
