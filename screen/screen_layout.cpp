@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/time_text.h"
@@ -17,16 +16,27 @@ constexpr std::size_t kLogNameWidth = 12; // may run over the frame and the shad
 
 const std::string kTitle = std::string(30, ' ') + "QV TAKT Version 1.0" + std::string(31, ' ');
 
-// Centred in the 80 columns; the elapsed-time field takes (24, 70) onwards.
-constexpr char kBannerText[] = "QV TAKT  -  Aufgaben nach der Uhrzeit  -  Ende mit Esc";
-constexpr std::size_t kBannerLength = sizeof kBannerText - 1;
-constexpr std::size_t kBannerStart = (80 - kBannerLength) / 2;
-static_assert(kBannerStart + kBannerLength <= 70, "the banner must end before column 70");
+// Row 24: the next run from column 1, the key hint ending two columns
+// before the elapsed time, which the live field writes at (24, 70) onwards.
+constexpr int kBannerRow = 24;
+constexpr int kNextColumn = 1;
+constexpr int kElapsedColumn = 70;
+constexpr char kNextWord[] = "N\x84"
+                             "chste "; // code page 437
+constexpr char kKeyHint[] = "Tab Verlauf  Esc Ende";
+constexpr std::size_t kHintLength = sizeof kKeyHint - 1;
+constexpr int kHintColumn = kElapsedColumn - 2 - static_cast<int>(kHintLength);
+// The next run's text ends two blanks before the hint.
+constexpr std::size_t kNextWidth = static_cast<std::size_t>(kHintColumn - 2 - kNextColumn);
+static_assert(kNextWidth >= sizeof kNextWord - 1 + 6 + 20, "room for a command of 20 cells");
 
-std::string bannerLine() {
-    std::string line(kBannerStart, ' ');
-    line += kBannerText;
-    line.resize(80, ' ');
+std::string bannerLine(const std::string& nextRun) {
+    std::string line(static_cast<std::size_t>(kElapsedColumn), ' ');
+    if (!nextRun.empty()) {
+        const std::string text = (kNextWord + nextRun).substr(0, kNextWidth);
+        line.replace(kNextColumn, text.size(), text);
+    }
+    line.replace(static_cast<std::size_t>(kHintColumn), kHintLength, kKeyHint);
     return line;
 }
 
@@ -47,8 +57,8 @@ std::string logFileName(const std::string& path) {
 } // namespace
 
 ScreenLayout::ScreenLayout(platform::Platform& platform, TextScreen& screen,
-                           const Settings& settings, SchedulerWords& words)
-    : platform_(platform), screen_(screen), settings_(settings), words_(words) {}
+                           const Settings& settings)
+    : platform_(platform), screen_(screen), settings_(settings) {}
 
 void ScreenLayout::setupScreen() {
     if (settings_.colour != 1) {
@@ -64,7 +74,6 @@ void ScreenLayout::setupScreen() {
     platform_.openScreen();
     screen_.prepareConsole();
     screen_.setTextAttribute(panelAttr_);
-    words_.servedMinute.start(platform_.readClock());
 }
 
 void ScreenLayout::drawScreenFrame() {
@@ -75,7 +84,8 @@ void ScreenLayout::drawScreenFrame() {
     screen_.drawBox(16, 48, 21, 77, kDoubleFrame, " ", panelAttr_, panelAttr_, shadow);
     screen_.drawSeparator(18, 2, 44, kListSeparator, panelAttr_);
     screen_.writeDirect(0, 0, kTitle, barAttr_);
-    screen_.writeDirect(24, 0, bannerLine(), barAttr_);
+    screen_.writeDirect(kBannerRow, 0, std::string(80, ' '), barAttr_);
+    drawBanner(std::string());
     screen_.writeAt(3, 17, "[ Task Liste ]", panelAttr_);
     screen_.writeAt(3, 58, "[ Info ]", panelAttr_);
     screen_.writeAt(5, 51, "Aktuelle Zeit:", labelAttr_);
@@ -96,10 +106,7 @@ void ScreenLayout::drawInfoValues() {
                                                   : settings_.logoffTime,
                     panelAttr_);
 
-    // Read once: the date is not brought up to date after midnight.
-    const platform::Date today = platform_.date();
-    screen_.writeAt(7, kValueColumn, twoDigitFields(today.day, today.month, today.year % 100, '.'),
-                    panelAttr_);
+    drawDate(platform_.date());
 
     screen_.writeAt(9, kValueColumn, textBefore(".", settings_.shownScriptName, 1, 0), panelAttr_);
 
@@ -114,6 +121,15 @@ void ScreenLayout::drawInfoValues() {
         screen_.writeAt(11, kValueColumn, "unbenutzt", panelAttr_);
     }
     screen_.setHardwareCursor(0, 0);
+}
+
+void ScreenLayout::drawBanner(const std::string& nextRun) {
+    screen_.writeDirect(kBannerRow, 0, bannerLine(nextRun), barAttr_);
+}
+
+void ScreenLayout::drawDate(const platform::Date& date) {
+    screen_.writeAt(7, kValueColumn, twoDigitFields(date.day, date.month, date.year % 100, '.'),
+                    panelAttr_);
 }
 
 int isBlank(const std::string& text) {

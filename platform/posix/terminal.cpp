@@ -95,6 +95,9 @@ void Terminal::open() {
     nodelay(stdscr, TRUE);
     set_escdelay(25); // ncurses waits a whole second for a lone Esc by default
     alternateScreen_ = capabilityPresent("smcup") && !underGnuScreen();
+    if (!alternateScreen_) {
+        normalCleared_ = false; // the screen is drawn where the clearing left
+    }
 
     ColourDepth depth = ColourDepth::None;
     if (!mono && has_colors() && start_color() == OK) {
@@ -165,6 +168,11 @@ void Terminal::enter() {
     reset_prog_mode();
     if (commandRan) {
         flushinp(); // keys typed for the command that it did not read
+    }
+    // Without an alternate screen the next presentation draws on the normal
+    // screen, taken back from a hand-over or not.
+    if (commandRan || !alternateScreen_) {
+        normalCleared_ = false;
     }
     signals::setScreenTaken(true);
     if (mouseWanted_) {
@@ -300,9 +308,17 @@ void Terminal::clearScreen(platform::Video& video) {
         suspend();
         settleOutput();
     }
+    writeClearing();
+}
+
+void Terminal::writeClearing() {
+    if (normalCleared_) {
+        return;
+    }
     std::fflush(stdout);
     writeAll(1, clearing());
     settleOutput();
+    normalCleared_ = true;
 }
 
 std::string Terminal::clearing() const {
@@ -321,9 +337,7 @@ void Terminal::prepareHandOver() {
     ::tcgetattr(1, &keys);
     leave();
     settleOutput();
-    std::fflush(stdout);
-    writeAll(1, clearing());
-    settleOutput();
+    writeClearing();
     // Until the command starts, a key is the scheduler's, read as before:
     // not echoed on the cleared terminal, and kept if it takes the screen
     // back. A crash meanwhile still puts the shell's modes back.

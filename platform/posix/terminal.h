@@ -96,9 +96,16 @@ class Terminal {
     void restoreFileFlags();
     // The bytes of the clearing on this terminal.
     std::string clearing() const;
+    // Clears the normal screen into the scrollback, unless it is cleared.
+    void writeClearing();
 
     Mode mode_ = Mode::Closed;
     termios handOverModes_{}; // the shell's modes as leaving set them
+    // The normal screen is as a clearing left it, nothing written since: a
+    // hand-over taken back (a key, a step of the clock in its last
+    // milliseconds) and made again, or the command's own clearing after it,
+    // clears it no second time.
+    bool normalCleared_ = false;
     bool utf8_ = false;
     bool alternateScreen_ = false;
     bool mouseWanted_ = false;
