@@ -96,7 +96,7 @@ void Terminal::open() {
     set_escdelay(25); // ncurses waits a whole second for a lone Esc by default
     alternateScreen_ = capabilityPresent("smcup") && !underGnuScreen();
     if (!alternateScreen_) {
-        normalCleared_ = false; // the screen is drawn where the clearing left
+        normalCleared_ = false; // our screen is drawn on the normal one
     }
 
     ColourDepth depth = ColourDepth::None;
