@@ -27,6 +27,15 @@ void restoreAtExit() {
     }
 }
 
+// GNU screen holds a lone Esc back until the next key while a window has
+// mouse reporting on, whatever the mode (9, 1000, 1002, 1003; 1006 alone
+// reports nothing); and by default it has no alternate screen, whatever its
+// description says.
+bool underGnuScreen() {
+    const char* session = std::getenv("STY");
+    return session != nullptr && *session != '\0';
+}
+
 // A press of the left button and the wheel's notches, each at once: no
 // wait to tell clicks from presses.
 constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
@@ -89,7 +98,10 @@ void Terminal::open() {
     // are read at the next poll all the same.
     typeahead(-1);
     set_escdelay(25); // ncurses waits a whole second for a lone Esc by default
-    alternateScreen_ = capabilityPresent("smcup");
+    alternateScreen_ = capabilityPresent("smcup") && !underGnuScreen();
+    if (!alternateScreen_) {
+        normalCleared_ = false; // our screen is drawn on the normal one
+    }
 
     ColourDepth depth = ColourDepth::None;
     if (!mono && has_colors() && start_color() == OK) {
@@ -117,7 +129,7 @@ void Terminal::open() {
     mode_ = Mode::Shown;
     presenter_.repaintNext();
     presenter_.forgetCursor();
-    signals::setRestore(leaveScreenBytes(), shellModes_);
+    signals::setRestore(leaveScreenBytes(!alternateScreen_), shellModes_);
     signals::setScreenTaken(true);
     if (!activeTerminal) {
         static bool registered = false;
@@ -160,6 +172,10 @@ void Terminal::enter() {
     reset_prog_mode();
     if (commandRan) {
         flushinp(); // keys typed for the command that it did not read
+    }
+    // Without an alternate screen the next presentation draws on the normal
+    // screen, taken back from a hand-over or not.
+    if (commandRan || !alternateScreen_) {
         normalCleared_ = false;
     }
     signals::setScreenTaken(true);
@@ -206,9 +222,10 @@ void Terminal::retake() {
 }
 
 void Terminal::reportMouse(bool on) {
-    mouseWanted_ = on;
+    // Under GNU screen one press of Esc must end the scheduler.
+    mouseWanted_ = on && !underGnuScreen();
     if (mode_ == Mode::Shown) {
-        applyMouse(on);
+        applyMouse(mouseWanted_);
     }
 }
 
@@ -303,9 +320,17 @@ void Terminal::writeClearing() {
         return;
     }
     std::fflush(stdout);
-    writeAll(1, clearingBytes());
+    writeAll(1, clearing());
     settleOutput();
     normalCleared_ = true;
+}
+
+std::string Terminal::clearing() const {
+    // Without an alternate screen the normal screen shows ours: blanked
+    // first, so that no copy of it in our colours scrolls into the
+    // scrollback.
+    return (mode_ != Mode::Closed && !alternateScreen_ ? clearBytes() : std::string()) +
+           clearingBytes();
 }
 
 void Terminal::prepareHandOver() {
@@ -381,14 +406,20 @@ void Terminal::close(const platform::Video& video) {
         }
         const bool shown = mode_ == Mode::Shown;
         if (shown) {
-            present(video); // what the screen holds now, e.g. a fatal stop's message
+            if (alternateScreen_) {
+                present(video); // what the screen holds now, e.g. a fatal stop's message
+            }
             leave();
         }
         // Whatever a command left after the last presentation goes too.
         handBack();
-        // The alternate screen took the screen's text away with it.
-        if (shown && alternateScreen_) {
-            std::fflush(stdout);
+        std::fflush(stdout);
+        if (!alternateScreen_) {
+            // Our screen is the shell's: blank in the terminal's own colours,
+            // the prompt at the top, below the text the screen holds.
+            writeAll(1, clearBytes() + Presenter::screenText(video, utf8_));
+        } else if (shown) {
+            // The alternate screen took the screen's text away with it.
             writeAll(1, Presenter::screenText(video, utf8_));
         }
     }

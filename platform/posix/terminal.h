@@ -94,6 +94,8 @@ class Terminal {
     // Puts back the file status flags found at the start: a command may
     // leave the terminal non-blocking, which would lose the screen's output.
     void restoreFileFlags();
+    // The bytes of the clearing on this terminal.
+    std::string clearing() const;
     // Clears the normal screen into the scrollback, unless it is cleared.
     void writeClearing();
 

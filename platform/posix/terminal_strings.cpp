@@ -50,22 +50,38 @@ std::string formatted(const char* text) {
 }
 
 std::string capability(const char* name) {
-    return capabilityPresent(name) ? std::string(tigetstr(name)) : std::string();
+    // Through tputs, so that padding such as vt100's $<2> is never text.
+    return capabilityPresent(name) ? formatted(tigetstr(name)) : std::string();
 }
 
 std::string scrubBytes() {
-    std::string bytes = capabilityPresent("sgr0") ? capability("sgr0") : "\033[m";
+    std::string bytes = capabilityPresent("sgr0") ? capability("sgr0") : std::string("\033[m");
     bytes += "\033(B\017";
     for (const char* mode : {"9", "1000", "1001", "1002", "1003", "1005", "1006", "1015"}) {
         bytes += std::string("\033[?") + mode + "l";
     }
-    bytes += capabilityPresent("smam") ? capability("smam") : "\033[?7h";
+    bytes += capabilityPresent("smam") ? capability("smam") : std::string("\033[?7h");
     return bytes;
 }
 
-std::string leaveScreenBytes() {
+std::string leaveScreenBytes(bool clear) {
     return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup") +
-           kMetaBack + scrubBytes();
+           kMetaBack + scrubBytes() + (clear ? clearBytes() : std::string());
+}
+
+std::string clearBytes() {
+    if (cur_term == nullptr) {
+        return {};
+    }
+    // sgr0 first: a terminal erases in the colours last set.
+    const std::string plain = capability("sgr0");
+    if (capabilityPresent("clear")) {
+        return plain + capability("clear");
+    }
+    if (capabilityPresent("cup") && capabilityPresent("ed")) {
+        return plain + formatted(tiparm(tigetstr("cup"), 0, 0)) + capability("ed");
+    }
+    return {};
 }
 
 std::string clearingBytes() {

@@ -29,8 +29,11 @@ inline constexpr const char* kMetaBack = "\033[?1036r";
 std::string scrubBytes();
 // What leaving the screen sends, prepared for a handler that may only write:
 // plain attributes, the cursor, the keypad's normal mode, the normal screen;
-// then the meta keys and what a command may have left, as on every end.
-std::string leaveScreenBytes();
+// then the meta keys and what a command may have left, as on every end; on
+// a terminal without an alternate screen (`clear`), the screen cleared too.
+std::string leaveScreenBytes(bool clear);
+// The whole screen blank in the terminal's default colours, the cursor home.
+std::string clearBytes();
 // The clearing: from the last row, as many line feeds as the terminal has
 // rows scroll everything shown into the scrollback; then the cursor home.
 std::string clearingBytes();
