@@ -29,7 +29,7 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         if (i > 1 && minute == previousMinute) {
             report += "  (same minute as the line above: runs only by Enter)";
         }
-        if (isLogoffCommand(entry.size() > 9 ? entry.substr(9, 35) : std::string())) {
+        if (isLogoffCommand(TaskList::commandOf(entry))) {
             report += "  (ends the scheduler)";
         }
         report += "\n";

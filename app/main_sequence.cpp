@@ -12,8 +12,6 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t kNoMemory = 273;
-
 // The interpreter runs the clearing line itself; nesting the line in a second
 // interpreter would only add a layer of quoting to get wrong.
 void clearScreen(Core& core) {
@@ -58,7 +56,7 @@ void runMainSequence(Core& core) {
     try {
         runSteps(core);
     } catch (const std::bad_alloc&) {
-        core.exit.runtimeError(kNoMemory);
+        core.exit.runtimeError(ProgramEnd::kNoMemory);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "scheduler/task_runner.h"
 #include "scheduler/tick_handler.h"
 #include "screen/pick_list.h"
+#include "screen/screen_geometry.h"
 #include "script/task_list.h"
 
 namespace qv {
@@ -32,15 +33,15 @@ void runScheduler(platform::Platform& platform, const TaskList& tasks, PickList&
     };
     while (pickList.getPendingKey() != keys::kEsc) {
         const ListStart start = watcher != nullptr ? watcher->takeListStart() : ListStart();
-        // The task-list box's inside: rows 4-17, columns 3-43.
+        const geometry::Area& window = geometry::kListWindow;
         const uint16_t chosen =
-            pickList.runPickList(&tasks, 4, 3, 17, 43, 0, 0, callback, 1, start.row, start.item);
+            pickList.runPickList(&tasks, window.top, window.left, window.bottom, window.right, 0, 0,
+                                 callback, 1, start.row, start.item);
         if (chosen == 0) {
             continue;
         }
-        const std::string entry = tasks.entryAt(chosen);
-        const std::string command = entry.size() > 9 ? entry.substr(9, 35) : std::string();
-        if (runner.runCommand(tasks.writtenCommand(chosen), command) != 1) {
+        if (runner.runCommand(tasks.writtenCommand(chosen),
+                              TaskList::commandOf(tasks.entryRef(chosen))) != 1) {
             pickList.setPendingKey(keys::kEsc);
         }
     }

@@ -8,31 +8,13 @@
 #include "scheduler/command_launcher.h"
 #include "screen/live_fields.h"
 #include "screen/pick_list.h"
+#include "screen/screen_geometry.h"
 #include "screen/screen_saver.h"
 #include "screen/text_screen.h"
 
 namespace qv {
 
-namespace {
-
-constexpr uint16_t kClockSlot = 0;
-constexpr uint16_t kCountdownSlot = 1;
-constexpr uint16_t kElapsedSlot = 2;
-
-// Trailing blanks first, then leading blanks and tabs.
-std::string trimmed(const std::string& text) {
-    std::string result = text;
-    while (!result.empty() && result.back() == ' ') {
-        result.pop_back();
-    }
-    std::size_t first = 0;
-    while (first < result.size() && (result[first] == ' ' || result[first] == '\t')) {
-        ++first;
-    }
-    return result.substr(first);
-}
-
-} // namespace
+namespace {} // namespace
 
 bool isLogoffCommand(const std::string& command) {
     return upperCase(command).substr(0, 6) == "LOGOFF";
@@ -50,7 +32,7 @@ CommandToRun commandToRun(const std::string& command) {
         return {command, 0};
     }
     // With the letters as written: file names on this system tell cases apart.
-    return {trimmed(command.substr(4)), 1};
+    return {trimLeadingBlanksAndTabs(trimTrailingBlanks(command.substr(4))), 1};
 }
 
 TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings,
@@ -68,9 +50,9 @@ uint16_t TaskRunner::runCommand(const std::string& command, const std::string& s
     if (isLogoffCommand(command)) {
         return 0;
     }
-    screen_.moveCursor(19, 5);
+    screen_.moveCursor(geometry::kStatusRow, geometry::kRunStatusLeft);
     const uint16_t status = runTask(command);
-    screen_.consolePrint(20, statusText3(status) + " " + shown);
+    screen_.consolePrint(geometry::kRunStatusWidth, statusText3(status) + " " + shown);
     fields_.setLiveFieldCounter(kCountdownSlot, countdownAfterActivity(settings_.saverSeconds));
     pickList_.setPendingKey(0);
     return 1;

@@ -22,8 +22,6 @@ using pickAnswer::kEndList;
 using pickAnswer::kGoOn;
 using pickAnswer::kIgnoreKey;
 
-constexpr uint16_t kCountdownSlot = 1;
-
 // Only hours and minutes take part in the scheduler's comparisons.
 std::string minuteOf(const std::string& time) {
     return time.substr(0, 5);
@@ -37,17 +35,6 @@ std::string minuteText(int32_t minute) {
     appendTwoDigits(text, static_cast<uint32_t>(minute % 60));
     text += ":00";
     return text;
-}
-
-// Bytes 1 to 127, where the byte comparison is the ordinary order.
-bool plainMinute(std::string_view minute) {
-    for (const char c : minute) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte == 0 || byte >= 128) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -100,8 +87,8 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     }
     const int32_t due = findDueTask(minuteText(minute));
     const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(due));
-    const std::string command = entry.size() > 9 ? entry.substr(9, 35) : std::string();
-    if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)), command) == 0) {
+    if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)),
+                           TaskList::commandOf(entry)) == 0) {
         // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;
@@ -127,7 +114,7 @@ void TickHandler::expectNextMinute(const platform::ClockReading& now) {
 int32_t TickHandler::findDueTask(const std::string& now) const {
     const std::string_view minute = std::string_view(now).substr(0, 5);
     const uint16_t count = tasks_.count();
-    if (tasks_.orderedByMinute() && plainMinute(minute)) {
+    if (tasks_.orderedByMinute() && plainText(minute)) {
         // The list's minutes never decrease and compare in the ordinary order
         // there: the first entry not before now is the one the walk finds.
         const uint32_t first = tasks_.firstOfMinute(minute);

@@ -12,13 +12,11 @@ constexpr uint32_t kDoubleClickMs = 400;
 // Rows the bar moves for a notch of the wheel.
 constexpr int kWheelRows = 3;
 
-enum CallbackCode : uint16_t {
-    kIgnoreKey = 1,
-    kRedraw = 2,
-    kBackToTop = 3,
-    kJump = 4,
-    kEndList = 5,
-};
+using pickAnswer::kBackToTop;
+using pickAnswer::kEndList;
+using pickAnswer::kIgnoreKey;
+using pickAnswer::kJump;
+using pickAnswer::kRedraw;
 
 } // namespace
 
@@ -346,7 +344,7 @@ void PickList::scrollListRow(Run& run, bool towardsStart) {
 }
 
 void PickList::paintBar(Run& run) {
-    screen_.paintAttributes(run.top + run.barRow, run.left, kHighlightAttribute, run.width);
+    screen_.paintAttributes(run.top + run.barRow, run.left, screen_.palette().highlight, run.width);
     run.barToPaint = false;
 }
 

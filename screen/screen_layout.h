@@ -22,18 +22,19 @@ class ScreenLayout {
     void drawScreenFrame();
     void drawInfoValues();
 
-    uint8_t panelAttr() const { return panelAttr_; }
-    uint8_t barAttr() const { return barAttr_; }
-    uint8_t labelAttr() const { return labelAttr_; }
+    // Writes the title on the task-list box's top edge, centred, the edge
+    // drawn again around it: the box shows the task list or the history.
+    void drawListTitle(const std::string& title);
+
+    uint8_t panelAttr() const;
+    uint8_t barAttr() const;
+    uint8_t labelAttr() const;
 
   private:
     platform::Platform& platform_;
     TextScreen& screen_;
     const Settings& settings_;
     SchedulerWords& words_;
-    uint8_t panelAttr_ = 0x1F;
-    uint8_t barAttr_ = 0x4E;
-    uint8_t labelAttr_ = 0x17;
 };
 
 // 1 when the text holds, in its first 255 characters, only blanks, tabs,
@@ -43,7 +44,6 @@ int isBlank(const std::string& text);
 // 0-based start index on; 0 when there is none.
 int findOccurrence(const std::string& pattern, const std::string& text, int n, int startIndex);
 // The text before that occurrence, or the empty text.
-std::string textBefore(const std::string& pattern, const std::string& text, int n,
-                       int startIndex);
+std::string textBefore(const std::string& pattern, const std::string& text, int n, int startIndex);
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "foundation/console.h"
 #include "foundation/program_end.h"
 #include "foundation/settings.h"
+#include "foundation/text.h"
 #include "foundation/time_text.h"
 #include "foundation/utf8_text.h"
 #include "script/task_list.h"
@@ -20,17 +21,6 @@ constexpr std::size_t kTimeFieldLength = 8;
 constexpr std::size_t kMaxCommandLength = 35;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr uint16_t kMaxTasks = 0xFFFF;
-
-std::string trimLeadingBlanksAndTabs(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-// Only blanks go at the end: a trailing tab stays part of the command.
-std::string trimTrailingBlanks(const std::string& text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
-}
 
 // Where the text of the script starts: behind a byte-order mark (an editor
 // on another system may write one) whatever the encoding.

@@ -78,10 +78,9 @@ class PickListTest : public ::testing::Test {
         int found = -1;
         for (int r = 0; r < kBottom - kTop + 1; ++r) {
             const std::vector<uint8_t> attributes = platform.rowAttributes(kTop + r);
-            if (attributes[kLeft] == qv::kHighlightAttribute) {
+            if (attributes[kLeft] == 0x70) {
                 for (int c = kLeft; c <= kRight; ++c) {
-                    EXPECT_EQ(attributes[c], qv::kHighlightAttribute)
-                        << "row " << r << " col " << c;
+                    EXPECT_EQ(attributes[c], 0x70) << "row " << r << " col " << c;
                 }
                 found = found == -1 ? r : -2;
             }
