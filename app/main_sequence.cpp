@@ -36,7 +36,7 @@ void clearScreen(Core& core) {
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
-                 &core.watcher);
+                 core.layout, &core.watcher);
     // The live fields still run here; only endProgram stops them.
     clearScreen(core);
     core.exit.endProgram(0);

@@ -51,25 +51,28 @@ uint16_t TaskRunner::runCommand(const std::string& command, const std::string& s
         return 0;
     }
     screen_.moveCursor(geometry::kStatusRow, geometry::kRunStatusLeft);
-    const uint16_t status = runTask(command);
+    const uint16_t status = runTask(command, shown);
     screen_.consolePrint(geometry::kRunStatusWidth, statusText3(status) + " " + shown);
     fields_.setLiveFieldCounter(kCountdownSlot, countdownAfterActivity(settings_.saverSeconds));
     pickList_.setPendingKey(0);
     return 1;
 }
 
-uint16_t TaskRunner::runTask(const std::string& command) {
+uint16_t TaskRunner::runTask(const std::string& command, const std::string& shown) {
     fields_.stopLiveField(kClockSlot, 1);
     fields_.stopLiveField(kCountdownSlot, 1);
     fields_.stopLiveField(kElapsedSlot, 1);
     fields_.removeTimerHook();
-    logBook_.appendLogLine(currentTimeText(platform_) + " Programmstart von <" + command + ">");
+    // One reading for the start line and the history's date and time.
+    const platform::ClockReading start = platform_.readClock();
+    logBook_.appendLogLine(timeText(start.time) + " Programmstart von <" + command + ">");
 
     const CommandToRun run = commandToRun(command);
     const uint16_t status = launcher_.launchCommand(run.text, run.swap);
 
     logBook_.appendLogLine(currentTimeText(platform_) + " Programmende von <" + command +
                            ">. Exit Status : " + statusText3(status));
+    history_.record(start, status, command, shown);
     fields_.installTimerHook();
     screen_.setHardwareCursor(0, 0);
     fields_.setLiveFieldCounter(kCountdownSlot, settings_.saverSeconds);

@@ -20,10 +20,30 @@ using pickAnswer::kRedraw;
 
 } // namespace
 
+uint16_t TaskRows::count() const {
+    return list_.count();
+}
+
+const std::string& TaskRows::rowText(uint16_t i) const {
+    return list_.entryRef(i);
+}
+
 PickList::PickList(platform::Platform& platform, TextScreen& screen)
     : platform_(platform), screen_(screen) {}
 
 uint16_t PickList::runPickList(const TaskList* list, uint16_t top, uint16_t left, uint16_t bottom,
+                               uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
+                               const PickCallback& callback, uint16_t callbackAlways,
+                               uint16_t initialRow, uint16_t initialItem) {
+    if (list == nullptr) {
+        return 0;
+    }
+    const TaskRows rows(*list);
+    return runPickList(&rows, top, left, bottom, right, displayOnly, endOnOtherKey, callback,
+                       callbackAlways, initialRow, initialItem);
+}
+
+uint16_t PickList::runPickList(const PickRows* list, uint16_t top, uint16_t left, uint16_t bottom,
                                uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
                                const PickCallback& callback, uint16_t callbackAlways,
                                uint16_t initialRow, uint16_t initialItem) {
@@ -304,12 +324,26 @@ void PickList::goEnd(Run& run) {
 void PickList::drawListRows(Run& run, int firstItem) {
     int rows = 0;
     while (rows < run.height && firstItem + rows <= run.count) {
-        screen_.writeListRow(run.top + rows, run.left, *run.list,
-                             static_cast<uint16_t>(firstItem + rows), run.width);
+        drawRow(run, rows, firstItem + rows);
         ++rows;
     }
     run.first = firstItem;
     run.last = firstItem + rows - 1;
+}
+
+void PickList::drawRow(const Run& run, int windowRow, int item) {
+    const uint16_t i = static_cast<uint16_t>(item);
+    const int row = run.top + windowRow;
+    screen_.writeListRow(row, run.left, run.list->rowText(i), run.width);
+    if (run.list->rowWarns(i)) {
+        screen_.paintAttributes(row, run.left, screen_.palette().warning, run.width);
+    }
+}
+
+uint8_t PickList::rowAttribute(const Run& run, int item) const {
+    const bool warns =
+        item >= 1 && item <= run.count && run.list->rowWarns(static_cast<uint16_t>(item));
+    return warns ? screen_.palette().warning : screen_.textAttribute();
 }
 
 void PickList::clearWindow(const Run& run) {
@@ -328,15 +362,13 @@ void PickList::scrollListRow(Run& run, bool towardsStart) {
                              screen_.textAttribute());
         --run.first;
         --run.last;
-        screen_.writeListRow(run.top, run.left, *run.list, static_cast<uint16_t>(run.first),
-                             run.width);
+        drawRow(run, 0, run.first);
     } else {
         screen_.scrollWindow(true, run.top, run.left, run.bottom, right, 1,
                              screen_.textAttribute());
         ++run.first;
         ++run.last;
-        screen_.writeListRow(run.bottom, run.left, *run.list, static_cast<uint16_t>(run.last),
-                             run.width);
+        drawRow(run, run.height - 1, run.last);
     }
     if (hid) {
         screen_.showPointer();
@@ -349,7 +381,8 @@ void PickList::paintBar(Run& run) {
 }
 
 void PickList::unpaintBar(Run& run) {
-    screen_.paintAttributes(run.top + run.barRow, run.left, screen_.textAttribute(), run.width);
+    screen_.paintAttributes(run.top + run.barRow, run.left, rowAttribute(run, run.selection),
+                            run.width);
     run.barToPaint = true;
 }
 

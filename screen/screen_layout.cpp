@@ -25,8 +25,6 @@ constexpr std::size_t kBannerStart = (80 - kBannerLength) / 2;
 static_assert(kBannerStart + kBannerLength <= geometry::kElapsedColumn,
               "the banner must end before the elapsed time");
 
-const std::string kListTitle = "[ Task Liste ]";
-
 // Where a title stands on the task-list box's edge: centred over the window,
 // an odd cell over to the right.
 int titleColumn(const std::string& title) {
@@ -97,7 +95,7 @@ void ScreenLayout::drawScreenFrame() {
                           panel);
     screen_.writeDirect(0, 0, kTitle, barAttr());
     screen_.writeDirect(geometry::kElapsedRow, 0, bannerLine(), barAttr());
-    screen_.writeAt(list.top, titleColumn(kListTitle), kListTitle, panel);
+    drawListTitle(kTaskListTitle);
     screen_.writeAt(3, 58, "[ Info ]", panel);
     screen_.writeAt(geometry::kClockRow, 51, "Aktuelle Zeit:", label);
     screen_.writeAt(6, 51, "Programmende :", label);

@@ -13,6 +13,10 @@ struct Settings;
 struct SchedulerWords;
 class TextScreen;
 
+// The task-list box's titles: over the task list, over the history.
+inline constexpr char kTaskListTitle[] = "[ Task Liste ]";
+inline constexpr char kHistoryTitle[] = "[ Verlauf ]";
+
 class ScreenLayout {
   public:
     ScreenLayout(platform::Platform& platform, TextScreen& screen, const Settings& settings,

@@ -71,6 +71,8 @@ class TextScreen final : public Console {
     void scrollWindow(bool up, int top, int left, int bottom, int right, int rows,
                       uint8_t attribute);
     void writeListRow(int row, int column, const TaskList& list, uint16_t item, int width);
+    // The same for a row's text of any list.
+    void writeListRow(int row, int column, const std::string& text, int width);
     static std::string padText(const std::string& text, int width, char fill);
     uint16_t videoSegment();
 

@@ -10,7 +10,8 @@ using namespace qv::keys;
 class SchedulerLoopTest : public SchedulerFixture {
   protected:
     void run() {
-        runScheduler(fake, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook);
+        runScheduler(fake, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
+                     core.layout);
     }
     // A clock that moves on while the list waits, and keys typed when it
     // reaches their time; the last resort ends the loop so a fault cannot hang.

@@ -50,7 +50,7 @@ class ScriptWatcherTest : public SchedulerFixture {
             }
         };
         runScheduler(fake, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
-                     &core.watcher);
+                     core.layout, &core.watcher);
     }
 
     std::vector<std::string> entries() const {

@@ -395,8 +395,15 @@ TEST_F(PickListTest, EndingKeysAndDisplayOnly) {
 
     // No list: nothing drawn.
     platform.screen.blank();
-    EXPECT_EQ(pick.runPickList(nullptr, kTop, kLeft, kBottom, kRight, 0, 0, nullptr, 1, 0, 0), 0);
-    EXPECT_EQ(platform.screen.attrAt(kTop, kLeft), 0x07);
+    for (const bool rows : {false, true}) {
+        const uint16_t result =
+            rows ? pick.runPickList(static_cast<const qv::PickRows*>(nullptr), kTop, kLeft, kBottom,
+                                    kRight, 0, 0, nullptr, 1, 0, 0)
+                 : pick.runPickList(static_cast<const qv::TaskList*>(nullptr), kTop, kLeft, kBottom,
+                                    kRight, 0, 0, nullptr, 1, 0, 0);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(platform.screen.attrAt(kTop, kLeft), 0x07);
+    }
 }
 
 TEST_F(PickListTest, KeyInputBuffersOneKey) {
