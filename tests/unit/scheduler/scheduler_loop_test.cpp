@@ -221,5 +221,159 @@ TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
     EXPECT_EQ(barAttributeAfterWake, 0x70) << "the second press moved the bar";
 }
 
+// --- The history on Tab ----------------------------------------------------
+
+// The box's title between its corners, and a window row's 41 cells.
+std::string titleEdge(const fake::FakePlatform& platform) {
+    return platform.rowText(3, 3, 41);
+}
+std::string windowRow(const fake::FakePlatform& platform, int row) {
+    return platform.rowText(row, 3, 41);
+}
+std::string padded(const std::string& text) {
+    return text + std::string(41 - text.size(), ' ');
+}
+const std::string kHistoryEdge = std::string(15, '\xCD') + "[ Verlauf ]" + std::string(15, '\xCD');
+const std::string kListEdge = std::string(14, '\xCD') + "[ Task Liste ]" + std::string(13, '\xCD');
+
+TEST_F(SchedulerLoopTest, TabShowsNoRunYetEnterThereRunsNothingEscGoesBackAndASecondEnds) {
+    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
+    fake.setTime(8, 0, 0);
+    startScreen();
+    std::vector<std::string> seen;
+    int barAttribute = 0;
+    fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        switch (++step) {
+        case 1:
+            platform.pressKey(kDown);
+            platform.pressKey(kTab);
+            break;
+        case 3:
+            seen = {titleEdge(platform), windowRow(platform, 4), windowRow(platform, 5)};
+            barAttribute = platform.screen.attrAt(4, 3);
+            platform.pressKey(kEnter);
+            break;
+        case 5:
+            seen.push_back(windowRow(platform, 4));
+            platform.pressKey(kEsc);
+            break;
+        case 7:
+            seen.push_back(titleEdge(platform));
+            seen.push_back(windowRow(platform, 5));
+            barAttribute = barAttribute * 256 + platform.screen.attrAt(5, 3);
+            platform.pressKey(kEsc);
+            break;
+        default:
+            if (platform.idles > 20000) {
+                platform.pressKey(kAltX);
+            }
+        }
+    };
+    run();
+    EXPECT_EQ(seen, (std::vector<std::string>{kHistoryEdge, padded("Noch kein Lauf"),
+                                              std::string(41, ' '), padded("Noch kein Lauf"),
+                                              kListEdge, padded("10:00:00 echo two")}));
+    EXPECT_EQ(barAttribute, 0x7070) << "on the row of no run, then on the list's second task";
+    EXPECT_TRUE(ranCommands().empty());
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"08:00:00 Start des Task Managers",
+                                                    "08:00:00 Shutdown des Task Managers", ""}));
+}
+
+TEST_F(SchedulerLoopTest, AltXEndsFromTheHistory) {
+    setTasks({"09:00:00 echo one"});
+    fake.setTime(8, 0, 0);
+    startScreen();
+    fake.pressKey(kTab);
+    fake.pressKey(kAltX);
+    run();
+    EXPECT_EQ(titleEdge(fake), kHistoryEdge);
+    EXPECT_EQ(logLines().size(), 3u);
+    EXPECT_EQ(core.pickList.getPendingKey(), kEsc);
+}
+
+// Runs by Enter on the list, by the clock while the history shows, caught
+// up after a step of the clock, and by Enter in the history, newest first;
+// the history stays shown through them.
+TEST_F(SchedulerLoopTest, EveryKindOfRunCountsAndShowsUpWhileTheHistoryShows) {
+    setTasks({"09:00:00 echo chosen", "12:31:00 echo clock", "12:40:00 echo caught up"});
+    fake.setTime(12, 30, 50);
+    startScreen();
+    std::vector<std::string> titles;
+    std::vector<std::string> rows;
+    int barRow = 0;
+    fake.pressKey(kEnter);
+    fake.pressKey(kTab);
+    fake.onIdle = [&, stepped = false, again = false](fake::FakePlatform& platform) mutable {
+        platform.advance(250);
+        const std::size_t ran = ranCommands().size();
+        if (ran == 2 && !stepped) {
+            stepped = true;
+            titles.push_back(titleEdge(platform));
+            platform.stepClock(10 * 60 * 1000); // 12:31 to 12:41: 12:40 is caught up
+        } else if (ran == 3 && !again) {
+            again = true;
+            titles.push_back(titleEdge(platform));
+            platform.pressKey(kEnter); // the bar stayed on the first run
+        } else if (ran == 4) {
+            titles.push_back(titleEdge(platform));
+            for (int row = 4; row <= 8; ++row) {
+                const std::string text = windowRow(platform, row);
+                rows.push_back(text.substr(7, 5) + "|" + text.substr(16, 18));
+                barRow = platform.screen.attrAt(row, 3) == 0x70 ? row : barRow;
+            }
+            platform.pressKey(kAltX);
+        }
+        if (platform.idles > 20000) {
+            platform.pressKey(kAltX);
+        }
+    };
+    run();
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo chosen", "echo clock",
+                                                       "echo caught up", "echo chosen"}));
+    EXPECT_EQ(titles, std::vector<std::string>(3, kHistoryEdge));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"12:41|  0 echo chosen   ", "12:41|  0 echo caught up",
+                                        "12:31|  0 echo clock    ", "12:30|  0 echo chosen   ",
+                                        std::string(5, ' ') + "|" + std::string(18, ' ')}));
+    EXPECT_EQ(barRow, 4) << "after Enter the bar starts on the newest run";
+    EXPECT_EQ(core.runner.history().size(), 4u);
+}
+
+// The saver blanks the screen over the history as over the list; a key,
+// Esc too, only wakes it, and the history is there again.
+TEST_F(SchedulerLoopTest, TheSaverComesAndGoesOverTheHistory) {
+    setTasks({"09:00:00 echo one"});
+    core.settings.saverSeconds = 2;
+    fake.setTime(8, 0, 0);
+    startScreen();
+    fake.pressKey(kTab);
+    std::vector<std::string> seen;
+    fake.onIdle = [&, woke = 0](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        if (core.words.saverActive == 1 && woke == 0) {
+            woke = 1;
+            seen.push_back(titleEdge(platform));
+            platform.pressKey(kEsc);
+        } else if (woke == 1 && core.words.saverActive == 0) {
+            woke = 2;
+            seen.push_back(titleEdge(platform));
+            seen.push_back(windowRow(platform, 4));
+            platform.pressKey(kEsc);
+        } else if (woke == 2) {
+            woke = 3;
+            seen.push_back(titleEdge(platform));
+            platform.pressKey(kEsc);
+        }
+        if (platform.idles > 20000) {
+            platform.pressKey(kAltX);
+        }
+    };
+    run();
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string(41, ' '), kHistoryEdge,
+                                              padded("Noch kein Lauf"), kListEdge}));
+    EXPECT_EQ(logLines().size(), 3u);
+}
+
 } // namespace
 } // namespace qv::test
