@@ -375,5 +375,27 @@ TEST_F(SchedulerLoopTest, TheSaverComesAndGoesOverTheHistory) {
     EXPECT_EQ(logLines().size(), 3u);
 }
 
+TEST_F(SchedulerLoopTest, ADoubleClickInTheHistoryRunsTheRunAgain) {
+    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
+    fake.setTime(8, 0, 0);
+    startScreen();
+    fake.pressKey(kDown);
+    fake.pressKey(kEnter);
+    fake.pressKey(kTab);
+    std::string title;
+    fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        if (++step == 3) {
+            platform.mouse = {pressAt(4, 1000), pressAt(4, 1200)}; // the newest run's row
+        } else if (step == 20) {
+            title = titleEdge(platform);
+            platform.pressKey(kAltX);
+        }
+    };
+    run();
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo two", "echo two"}));
+    EXPECT_EQ(title, kHistoryEdge);
+}
+
 } // namespace
 } // namespace qv::test
