@@ -31,18 +31,6 @@ const std::string& TaskRows::rowText(uint16_t i) const {
 PickList::PickList(platform::Platform& platform, TextScreen& screen)
     : platform_(platform), screen_(screen) {}
 
-uint16_t PickList::runPickList(const TaskList* list, uint16_t top, uint16_t left, uint16_t bottom,
-                               uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
-                               const PickCallback& callback, uint16_t callbackAlways,
-                               uint16_t initialRow, uint16_t initialItem) {
-    if (list == nullptr) {
-        return 0;
-    }
-    const TaskRows rows(*list);
-    return runPickList(&rows, top, left, bottom, right, displayOnly, endOnOtherKey, callback,
-                       callbackAlways, initialRow, initialItem);
-}
-
 uint16_t PickList::runPickList(const PickRows* list, uint16_t top, uint16_t left, uint16_t bottom,
                                uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
                                const PickCallback& callback, uint16_t callbackAlways,

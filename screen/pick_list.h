@@ -1,5 +1,6 @@
 #pragma once
-// The pick-list over the task list and the keyboard stream it reads.
+// The pick-list over rows of any list (the task list, the history of the
+// runs) and the keyboard stream it reads.
 
 #include <cstdint>
 #include <functional>
@@ -70,11 +71,6 @@ class PickList {
     PickList(platform::Platform& platform, TextScreen& screen);
 
     uint16_t runPickList(const PickRows* list, uint16_t top, uint16_t left, uint16_t bottom,
-                         uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
-                         const PickCallback& callback, uint16_t callbackAlways, uint16_t initialRow,
-                         uint16_t initialItem);
-    // Over the task list's entries.
-    uint16_t runPickList(const TaskList* list, uint16_t top, uint16_t left, uint16_t bottom,
                          uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
                          const PickCallback& callback, uint16_t callbackAlways, uint16_t initialRow,
                          uint16_t initialItem);

@@ -416,7 +416,8 @@ TEST_F(TickHandlerRun, AnIdlePollOfTheListAllocatesNothing) {
     const PickCallback callback = [this](uint16_t item, uint16_t position, uint16_t barRow) {
         return core.tickHandler(item, position, barRow);
     };
-    EXPECT_EQ(core.pickList.runPickList(&core.tasks, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0), 0);
+    const TaskRows rows(core.tasks);
+    EXPECT_EQ(core.pickList.runPickList(&rows, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0), 0);
     for (std::size_t i = 2; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i], counts[i - 1])
             << "allocations between waits " << i << " and " << i + 1;

@@ -65,7 +65,8 @@ class PickListTest : public ::testing::Test {
             }
             return 0;
         };
-        return pick.runPickList(&list, kTop, kLeft, kBottom, kRight, displayOnly, endOnOtherKey,
+        const qv::TaskRows rows(list);
+        return pick.runPickList(&rows, kTop, kLeft, kBottom, kRight, displayOnly, endOnOtherKey,
                                 callback, callbackAlways, initialRow, initialItem);
     }
     // The item number shown on a window row, 0 for a blank row.
@@ -396,15 +397,8 @@ TEST_F(PickListTest, EndingKeysAndDisplayOnly) {
 
     // No list: nothing drawn.
     platform.screen.blank();
-    for (const bool rows : {false, true}) {
-        const uint16_t result =
-            rows ? pick.runPickList(static_cast<const qv::PickRows*>(nullptr), kTop, kLeft, kBottom,
-                                    kRight, 0, 0, nullptr, 1, 0, 0)
-                 : pick.runPickList(static_cast<const qv::TaskList*>(nullptr), kTop, kLeft, kBottom,
-                                    kRight, 0, 0, nullptr, 1, 0, 0);
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(platform.screen.attrAt(kTop, kLeft), 0x07);
-    }
+    EXPECT_EQ(pick.runPickList(nullptr, kTop, kLeft, kBottom, kRight, 0, 0, nullptr, 1, 0, 0), 0);
+    EXPECT_EQ(platform.screen.attrAt(kTop, kLeft), 0x07);
 }
 
 TEST_F(PickListTest, KeyInputBuffersOneKey) {
