@@ -97,7 +97,7 @@ class SchedulerLoop {
         }
         // Copied: the run about to be recorded may take its place in the ring.
         const RunRecord again = history.newest(static_cast<std::size_t>(index));
-        runChosen(again.command, again.shown);
+        runChosen(again.command, std::string(again.shown()));
     }
 
     void runChosen(const std::string& command, const std::string& shown) {

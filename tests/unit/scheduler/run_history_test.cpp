@@ -1,5 +1,7 @@
 #include "scheduler/run_history.h"
 
+#include <set>
+
 #include "scheduler_fixture.h"
 
 namespace qv::test {
@@ -79,6 +81,37 @@ TEST(RunHistory, KeepsTheLastThousandRunsInBoundedMemory) {
     EXPECT_EQ(history.rowText(1001), "");
 }
 
+// The ring takes its room at the start: later runs, the longest command as
+// written (35 characters of four bytes) among them, reuse the same buffers,
+// so that memory stays as it was after the first hour of a long run.
+TEST(RunHistory, RecordingReusesTheRoomTakenAtTheStart) {
+    RunHistory history;
+    auto buffers = [&history] {
+        std::set<const char*> all;
+        for (std::size_t n = 1; n <= history.size(); ++n) {
+            all.insert(history.newest(n).row.data());
+            all.insert(history.newest(n).command.data());
+        }
+        return all;
+    };
+    std::string longest;
+    for (int i = 0; i < 35; ++i) {
+        longest += "\xF0\x9F\x98\x80"; // a character of four bytes in UTF-8
+    }
+    const std::string shown(35, '?');
+    for (std::size_t i = 0; i < RunHistory::kCapacity; ++i) {
+        history.record(at(1, 1, 0, 0, 0), 0, "echo", "echo");
+    }
+    const std::set<const char*> first = buffers();
+    ASSERT_EQ(first.size(), 2 * RunHistory::kCapacity);
+    for (std::size_t i = 0; i < RunHistory::kCapacity + 7; ++i) {
+        history.record(at(1, 1, 0, 0, 0), 65535, longest, shown);
+    }
+    EXPECT_EQ(buffers(), first);
+    EXPECT_EQ(history.newest(1).command, longest);
+    EXPECT_EQ(history.newest(1).shown(), shown);
+}
+
 class RunHistoryOfRunner : public SchedulerFixture {};
 
 // The runner records what it logs: the start's reading, not the end's, the
@@ -102,7 +135,7 @@ TEST_F(RunHistoryOfRunner, RecordsEachRunWithItsStartAndStatus) {
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history.rowText(2), "14.03. 23:59:58   4 echo K\x94ln");
     EXPECT_EQ(history.newest(2).command, "echo K\xC3\xB6ln");
-    EXPECT_EQ(history.newest(2).shown, "echo K\x94ln");
+    EXPECT_EQ(history.newest(2).shown(), "echo K\x94ln");
     EXPECT_EQ(history.rowText(1), "15.03. 00:00:03   0 echo two");
     // The row's time is the start line's.
     EXPECT_EQ(logLines().at(0), "23:59:58 Programmstart von <echo K\xC3\xB6ln>");
