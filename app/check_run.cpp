@@ -4,6 +4,7 @@
 
 #include "foundation/settings.h"
 #include "scheduler/task_runner.h"
+#include "script/script_guard.h"
 #include "script/script_reader.h"
 #include "script/task_list.h"
 
@@ -13,6 +14,9 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     TaskList tasks;
     const ScriptReading reading = loadScript(platform, settings.scriptName, false, tasks);
     std::string errors;
+    if (scriptOpenToOthers(platform, settings.scriptName)) {
+        errors += scriptOpenWarning(settings.scriptName);
+    }
     for (const ScriptFault& fault : reading.faults) {
         errors += scriptFaultMessage(fault, settings.scriptName, false) + "\n";
     }

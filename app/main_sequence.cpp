@@ -6,6 +6,7 @@
 #include "app/core.h"
 #include "app/options.h"
 #include "scheduler/scheduler_loop.h"
+#include "script/script_guard.h"
 #include "script/script_reader.h"
 
 namespace qv {
@@ -35,6 +36,9 @@ void clearScreen(Core& core) {
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+    if (scriptOpenToOthers(platform, core.settings.scriptName)) {
+        core.watcher.tell(scriptOpenStatus(core.settings.scriptName));
+    }
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  core.layout, &core.watcher);
     // The live fields still run here; only endProgram stops them.

@@ -173,6 +173,15 @@ class Platform {
     // and flushing it to disk before it is closed; false on any failure.
     virtual bool appendToFile(const std::string& dosPath, const std::string& bytes) = 0;
 
+    // --- Who may change a file ---------------------------------------------
+    // Whether the program runs with the administrator's rights (root).
+    virtual bool runsAsAdministrator() = 0;
+    // Whether a user other than the administrator can change the ordinary
+    // file of that name or put another in its place: the file or its folder
+    // belongs to another user or can be written by its group or by others.
+    // False when there is no such file.
+    virtual bool writableByOthers(const std::string& dosPath) = 0;
+
     // --- Working directory -------------------------------------------------
     // The absolute path of the current directory.
     virtual std::string currentDirectory() = 0;

@@ -38,6 +38,9 @@ class ScriptWatcher {
     uint16_t onPoll(uint16_t item, uint16_t barRow, bool keyRead);
     // Where the next pick-list starts its bar; afterwards on the first task.
     ListStart takeListStart();
+    // A message for the status line from the first poll on, until a run
+    // writes over it or the script is read again.
+    void tell(const std::string& message) { wanted_ = message; }
 
   private:
     void checkFile(uint16_t item, uint16_t barRow);

@@ -1,6 +1,7 @@
 #include "platform/posix/files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,36 @@ bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) 
     identity.device = static_cast<uint64_t>(status.st_dev);
     identity.inode = static_cast<uint64_t>(status.st_ino);
     return true;
+}
+
+bool writableByOthers(const std::string& dosPath) {
+    const std::string path = mapDosPath(dosPath);
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return false;
+    }
+    const auto folderOf = [](const std::string& name) {
+        const std::size_t slash = name.rfind('/');
+        return slash == std::string::npos ? std::string(".")
+                                          : name.substr(0, slash == 0 ? 1 : slash);
+    };
+    const auto openToOthers = [](const std::string& name) {
+        struct stat status {};
+        // What cannot be looked at cannot be vouched for.
+        return ::stat(name.c_str(), &status) != 0 || status.st_uid != 0 ||
+               (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    };
+    if (file.st_uid != 0 || (file.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
+        openToOthers(folderOf(path))) {
+        return true;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return true;
+    }
+    const std::string target(resolved);
+    std::free(resolved);
+    return openToOthers(folderOf(target));
 }
 
 bool readFile(const std::string& dosPath, std::string& bytes) {

@@ -20,6 +20,11 @@ bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity);
 // Only an ordinary file is read; anything else (a FIFO, a device, a socket)
 // cannot be opened, at once.
 bool readFile(const std::string& dosPath, std::string& bytes);
+// Whether a user other than root can change the ordinary file or put another
+// in its place: the file, the folder it is named in or, for a link, the
+// folder of the file it leads to belongs to another user or can be written
+// by group or others. False when there is no such file.
+bool writableByOthers(const std::string& dosPath);
 // The bytes in one write, whole or not at all; never waits for a reader.
 bool appendToFile(const std::string& dosPath, const std::string& bytes);
 // After an O_APPEND write on fd that came out short (a full disk, the

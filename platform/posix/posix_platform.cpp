@@ -163,6 +163,12 @@ bool PosixPlatform::readFile(const std::string& dosPath, std::string& bytes) {
 bool PosixPlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
     return posix::appendToFile(dosPath, bytes);
 }
+bool PosixPlatform::runsAsAdministrator() {
+    return ::geteuid() == 0;
+}
+bool PosixPlatform::writableByOthers(const std::string& dosPath) {
+    return posix::writableByOthers(dosPath);
+}
 
 std::string PosixPlatform::currentDirectory() {
     char buffer[PATH_MAX];

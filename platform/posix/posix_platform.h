@@ -49,6 +49,8 @@ class PosixPlatform final : public platform::Platform {
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    bool runsAsAdministrator() override;
+    bool writableByOthers(const std::string& dosPath) override;
     std::string currentDirectory() override;
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;

@@ -59,11 +59,13 @@ class FakePlatform : public platform::Platform {
     std::set<std::string> missingDirectories; // changeDirectory fails for these
     std::vector<std::string> directoryChanges;
     std::string shell = "/bin/sh";
-    std::vector<std::string> commands; // every runInterpreter line
+    std::vector<std::string> commands;       // every runInterpreter line
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
     int identityLooks = 0; // every fileIdentity
+    bool administrator = false;
+    std::set<std::string> writableFiles; // names writableByOthers is true for
 
     // The clock in milliseconds since midnight. setTime sets the local time
     // of day as a step of the system clock would; advance lets real time
@@ -119,6 +121,10 @@ class FakePlatform : public platform::Platform {
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    bool runsAsAdministrator() override { return administrator; }
+    bool writableByOthers(const std::string& dosPath) override {
+        return writableFiles.count(dosPath) != 0;
+    }
     std::string currentDirectory() override { return workingDirectory; }
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;

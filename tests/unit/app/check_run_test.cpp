@@ -92,4 +92,26 @@ TEST_F(CheckRun, WholeFileFaultsHaveNoLineAndEndWithStatusOne) {
     EXPECT_EQ(platform.errorStream, "wrong time format in line 2\nno task's defined.\n");
 }
 
+TEST_F(CheckRun, AsRootAScriptOthersCanWriteIsWarnedAboutWithTheStatusUnchanged) {
+    write("QVTAKT.TKT", "7:00,early.sh\n");
+    write("BAD.TKT", "7:00,early.sh\n25:00,x\n");
+    const std::string warning = "Warning: users other than root can change QVTAKT.TKT or its "
+                                "folder, and so what the scheduler runs as root.\n";
+    platform.writableFiles = {"QVTAKT.TKT", "BAD.TKT"};
+    EXPECT_EQ(run("CHECK"), 0);
+    EXPECT_EQ(platform.errorStream, "") << "only as root";
+
+    platform.administrator = true;
+    platform.outputStream.clear();
+    EXPECT_EQ(run("CHECK"), 0) << "not refused";
+    EXPECT_EQ(platform.errorStream, warning);
+    EXPECT_EQ(platform.outputStream, "07:00:00 early.sh\n");
+
+    platform.errorStream.clear();
+    EXPECT_EQ(run("CHECK FBAD"), 1);
+    EXPECT_EQ(platform.errorStream,
+              "Warning: users other than root can change BAD.TKT or its folder, and so what the "
+              "scheduler runs as root.\nwrong time format in line 2\n");
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -88,6 +89,45 @@ TEST_F(MainSequence, RunsToTheEndBetweenTwoClearings) {
     EXPECT_EQ(platform.commands.size(), 2u) << "no task was due";
     EXPECT_EQ(core->tasks.count(), 1);
     EXPECT_FALSE(core->fields.hookInstalled());
+}
+
+TEST_F(MainSequence, AsRootAScriptOthersCanWriteIsToldInTheStatusLineAndStillRuns) {
+    struct Case {
+        bool root;
+        bool writable;
+        const char* shown;
+    };
+    for (const Case& c : {Case{true, true, "Script writable by others: QVTAKT.TKT    "},
+                          Case{false, true, ""}, Case{true, false, ""}}) {
+        SCOPED_TRACE(std::to_string(c.root) + " " + std::to_string(c.writable));
+        FakePlatform fresh;
+        fresh.administrator = c.root;
+        if (c.writable) {
+            fresh.writableFiles.insert("QVTAKT.TKT");
+        }
+        fresh.setTime(23, 58, 59);
+        std::string shown;
+        fresh.onIdle = [&shown](FakePlatform& fake) {
+            if (fake.idles == 1) {
+                shown = fake.rowText(19, 3, 41);
+            }
+            fake.advance(100);
+            if (fake.millisecondsOfDay() >= (23 * 3600 + 59 * 60 + 1) * 1000u) {
+                fake.pressKey(27);
+            }
+        };
+        qv::Core wired(fresh);
+        uint16_t status = 0xFFFF;
+        try {
+            qv::runMainSequence(wired);
+        } catch (const ProcessEnded& ended) {
+            status = ended.status;
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(shown, c.shown[0] != '\0' ? c.shown : std::string(41, ' '));
+        EXPECT_EQ(std::count(fresh.commands.begin(), fresh.commands.end(), "true"), 1)
+            << "the task ran all the same";
+    }
 }
 
 TEST_F(MainSequence, MemoryRunningOutGivesTheRunTimeErrorReport) {

@@ -215,4 +215,52 @@ TEST_F(Files, TakeBackLeavesWhatAnotherWriterAppended) {
     ::close(ours);
 }
 
+TEST_F(Files, WritableByOthersWhenTheScriptOrItsFolderIsOpenToAnotherUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "owners other than root need root to set";
+    }
+    constexpr uid_t kNobody = 65534;
+    struct Case {
+        const char* name;
+        mode_t fileMode;
+        uid_t fileOwner;
+        mode_t folderMode;
+        uid_t folderOwner;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"closed", 0644, 0, 0755, 0, false},
+        {"read by all", 0444, 0, 0700, 0, false},
+        {"group writes file", 0664, 0, 0755, 0, true},
+        {"others write file", 0646, 0, 0755, 0, true},
+        {"file of another", 0600, kNobody, 0755, 0, true},
+        {"group writes folder", 0644, 0, 0775, 0, true},
+        {"sticky folder for all", 0644, 0, 01777, 0, true},
+        {"folder of another", 0644, 0, 0755, kNobody, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "case" + std::to_string(n++);
+        fs::create_directory(folder);
+        write(folder + "/script.tkt", "7:00,x\n");
+        ASSERT_EQ(::chmod((folder + "/script.tkt").c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chown((folder + "/script.tkt").c_str(), c.fileOwner, 0), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+        // Reached as the program reaches it: a DOS path, letters in any case.
+        EXPECT_EQ(qv::posix::writableByOthers(folder + "\\SCRIPT.TKT"), c.writable);
+    }
+
+    // A link in a closed folder to a script in an open one is open too.
+    fs::create_directory("closed");
+    ASSERT_EQ(::symlink("../case5/script.tkt", "closed/LINK.TKT"), 0);
+    EXPECT_TRUE(qv::posix::writableByOthers("closed\\LINK.TKT"));
+    ASSERT_EQ(::symlink("../case0/script.tkt", "closed/GOOD.TKT"), 0);
+    EXPECT_FALSE(qv::posix::writableByOthers("closed\\GOOD.TKT"));
+    // No script, nothing to warn of.
+    EXPECT_FALSE(qv::posix::writableByOthers("case7\\MISSING.TKT"));
+    EXPECT_FALSE(qv::posix::writableByOthers("case7"));
+}
+
 } // namespace
