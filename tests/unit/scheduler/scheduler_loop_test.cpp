@@ -169,29 +169,50 @@ TEST_F(SchedulerLoopTest, ALogoffEntryReachedByTheClockEndsTheLoop) {
     EXPECT_EQ(log[1], "12:30:00 Shutdown des Task Managers");
 }
 
+// The box's title between its corners, and a window row's 41 cells.
+std::string titleEdge(const fake::FakePlatform& platform) {
+    return platform.rowText(3, 3, 41);
+}
+std::string windowRow(const fake::FakePlatform& platform, int row) {
+    return platform.rowText(row, 3, 41);
+}
+std::string padded(const std::string& text) {
+    return text + std::string(41 - text.size(), ' ');
+}
+const std::string kHistoryEdge = std::string(15, '\xCD') + "[ Verlauf ]" + std::string(15, '\xCD');
+const std::string kListEdge = std::string(14, '\xCD') + "[ Task Liste ]" + std::string(13, '\xCD');
+
 qv::platform::MouseReport pressAt(int row, uint32_t ms) {
     return {qv::platform::MouseReport::Kind::Press, static_cast<int16_t>(row), 10, ms};
 }
 
+// In the history too: there a double click runs the run under it again.
 TEST_F(SchedulerLoopTest, MouseReportedWhileTheListIsShownAndADoubleClickRunsAsEnter) {
     setTasks({"09:00:00 echo one", "10:00:00 echo two"});
     fake.setTime(8, 0, 0);
     startScreen();
     bool reportingMeanwhile = false;
+    std::string title;
     fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
         platform.advance(100);
         reportingMeanwhile = platform.mouseReporting;
         if (++step == 3) {
             platform.mouse = {pressAt(5, 1000), pressAt(5, 1200)}; // the second task's row
+        } else if (step == 8) {
+            platform.pressKey(kTab);
+        } else if (step == 12) {
+            platform.mouse = {pressAt(4, 3000), pressAt(4, 3200)}; // the newest run's row
         } else if (step == 20) {
-            platform.pressKey(kEsc);
+            title = titleEdge(platform);
+            platform.pressKey(kAltX);
         }
     };
     run();
     EXPECT_TRUE(reportingMeanwhile);
     EXPECT_FALSE(fake.mouseReporting) << "off at the end";
-    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo two"});
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo two", "echo two"}));
     EXPECT_EQ(logLines().at(1).substr(8), " Programmstart von <echo two>");
+    EXPECT_EQ(title, kHistoryEdge);
 }
 
 TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
@@ -222,19 +243,6 @@ TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
 }
 
 // --- The history on Tab ----------------------------------------------------
-
-// The box's title between its corners, and a window row's 41 cells.
-std::string titleEdge(const fake::FakePlatform& platform) {
-    return platform.rowText(3, 3, 41);
-}
-std::string windowRow(const fake::FakePlatform& platform, int row) {
-    return platform.rowText(row, 3, 41);
-}
-std::string padded(const std::string& text) {
-    return text + std::string(41 - text.size(), ' ');
-}
-const std::string kHistoryEdge = std::string(15, '\xCD') + "[ Verlauf ]" + std::string(15, '\xCD');
-const std::string kListEdge = std::string(14, '\xCD') + "[ Task Liste ]" + std::string(13, '\xCD');
 
 TEST_F(SchedulerLoopTest, TabShowsNoRunYetEnterThereRunsNothingEscGoesBackAndASecondEnds) {
     setTasks({"09:00:00 echo one", "10:00:00 echo two"});
@@ -373,28 +381,6 @@ TEST_F(SchedulerLoopTest, TheSaverComesAndGoesOverTheHistory) {
     EXPECT_EQ(seen, (std::vector<std::string>{std::string(41, ' '), kHistoryEdge,
                                               padded("Noch kein Lauf"), kListEdge}));
     EXPECT_EQ(logLines().size(), 3u);
-}
-
-TEST_F(SchedulerLoopTest, ADoubleClickInTheHistoryRunsTheRunAgain) {
-    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
-    fake.setTime(8, 0, 0);
-    startScreen();
-    fake.pressKey(kDown);
-    fake.pressKey(kEnter);
-    fake.pressKey(kTab);
-    std::string title;
-    fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
-        platform.advance(100);
-        if (++step == 3) {
-            platform.mouse = {pressAt(4, 1000), pressAt(4, 1200)}; // the newest run's row
-        } else if (step == 20) {
-            title = titleEdge(platform);
-            platform.pressKey(kAltX);
-        }
-    };
-    run();
-    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo two", "echo two"}));
-    EXPECT_EQ(title, kHistoryEdge);
 }
 
 } // namespace
