@@ -27,7 +27,7 @@ tt_write QVTAKT.TKT <<'TKT'
 TKT
 
 # --- Colour: no run yet, then two runs, one failing, and Enter again --------
-tt_start -t '2026-03-14 10:00:45' LQV.LOG
+tt_start -t '2026-03-14 10:00:40' LQV.LOG
 tt_wait_row 4 '09:00:00 echo zero' || tt_fail_now 'no task list'
 tt_keys Tab
 tt_wait_row 3 '[ Verlauf ]' || tt_fail_now 'Tab did not show the history'
@@ -53,7 +53,7 @@ tt_poll 5 attrs_are 5 70 || tt_fail 'the list bar on the second task'
 tt_keys Tab
 tt_wait_row 3 '[ Verlauf ]' || tt_fail_now 'no history after a run'
 tt_expect_match 'the run by Enter' "$(window_row 4)" \
-    '^14\.03\. 10:00:(4[5-9]|5[0-9])   0 echo good>>ran +$'
+    '^14\.03\. 10:00:[45][0-9]   0 echo good>>ran +$'
 tt_expect 'its row in the bar' "$(window_attrs 4)" "$(all_of 70)"
 
 # The clock's run at 10:01 comes while the history shows.
