@@ -13,12 +13,6 @@ namespace qv {
 
 namespace {
 
-// The interpreter runs the clearing line itself; nesting the line in a second
-// interpreter would only add a layer of quoting to get wrong.
-void clearScreen(Core& core) {
-    core.launcher.executeCommandLine(core.platform.clearScreenLine(), 0);
-}
-
 [[noreturn]] void runSteps(Core& core) {
     platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
@@ -29,7 +23,8 @@ void clearScreen(Core& core) {
         platform.writeErrorStream(platform.noTerminalMessage());
         core.exit.endProgram(1);
     }
-    clearScreen(core);
+    // The platform clears, with no process: nothing the shell showed is lost.
+    core.launcher.clearScreen();
     core.layout.setupScreen();
     readScript(platform, core.settings, core.screen, core.exit, core.tasks,
                &core.watcher.readIdentity());
@@ -37,12 +32,12 @@ void clearScreen(Core& core) {
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
-        core.watcher.tell(scriptOpenStatus(core.settings.scriptName));
+        core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
     }
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  core.layout, &core.watcher);
     // The live fields still run here; only endProgram stops them.
-    clearScreen(core);
+    core.launcher.clearScreen();
     core.exit.endProgram(0);
 }
 

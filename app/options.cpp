@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/time_text.h"
+#include "foundation/utf8_text.h"
 
 namespace qv {
 
@@ -48,38 +50,66 @@ bool isSeparator(char c) {
     return c == ' ' || c == ',' || c == ';' || c == '/' || c == '-';
 }
 
-std::vector<std::string> splitWords(const std::string& commandLine) {
+// A word of the command line: upper-cased to tell the option, and as typed
+// for the names it gives.
+struct Word {
+    std::string upper;
+    std::string typed;
+};
+
+std::vector<Word> splitWords(const std::string& commandLine) {
     // A carriage return ends the command tail.
     const std::string tail = commandLine.substr(0, commandLine.find('\r'));
-    std::vector<std::string> words;
+    std::vector<Word> words;
     std::string word;
     for (char c : tail) {
         if (!isSeparator(c)) {
             word += c;
         } else if (!word.empty()) {
-            words.push_back(upperCase(word));
+            words.push_back({upperCase(word), word});
             word.clear();
         }
     }
     if (!word.empty()) {
-        words.push_back(upperCase(word));
+        words.push_back({upperCase(word), word});
     }
     return words;
 }
+
+// A name as typed: in a UTF-8 locale its letters are characters of UTF-8,
+// elsewhere bytes of code page 437.
+class Name {
+  public:
+    Name(const std::string& typed, bool utf8Locale)
+        : typed_(typed), utf8_(utf8Locale && isUtf8(typed)) {}
+    std::size_t length() const { return utf8_ ? utf8Length(typed_) : typed_.size(); }
+    std::string prefix(std::size_t count) const {
+        return utf8_ ? utf8Prefix(typed_, count) : typed_.substr(0, count);
+    }
+    // As the info panel and the messages show it: code page 437, upper-cased.
+    std::string shown() const { return upperCase(utf8_ ? utf8ToCp437(typed_) : typed_); }
+
+  private:
+    std::string typed_;
+    bool utf8_;
+};
 
 bool beginsWith(const std::string& word, const char* prefix) {
     return word.rfind(prefix, 0) == 0;
 }
 
-std::string scriptNameOf(const std::string& value) {
+// The letters as typed, cut to 12 characters with the extension .TKT.
+std::string scriptNameOf(const std::string& value, bool utf8Locale) {
     const std::size_t backslash = value.rfind('\\');
     const std::string name =
-        backslash == std::string::npos ? value : value.substr(backslash + 1, kScriptNameLength);
-    return (name.substr(0, name.find('.')) + ".TKT").substr(0, kScriptNameLength);
+        backslash == std::string::npos
+            ? value
+            : Name(value.substr(backslash + 1), utf8Locale).prefix(kScriptNameLength);
+    return Name(name.substr(0, name.find('.')) + ".TKT", utf8Locale).prefix(kScriptNameLength);
 }
 
-// Leading tabs, an optional "+", the digits; 32 bits, kept as the low 16
-// without a range check (SS70000 gives 4464).
+// Leading tabs, an optional "+", the digits; more than 65535 counts as
+// 65535, the most the countdown holds.
 uint16_t secondsOf(const std::string& value) {
     std::size_t i = 0;
     while (i < value.size() && value[i] == '\t') {
@@ -90,7 +120,7 @@ uint16_t secondsOf(const std::string& value) {
     }
     uint32_t number = 0;
     for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        number = number * 10u + static_cast<uint32_t>(value[i] - '0');
+        number = std::min<uint32_t>(number * 10u + static_cast<uint32_t>(value[i] - '0'), 0xFFFF);
     }
     return static_cast<uint16_t>(number);
 }
@@ -99,9 +129,11 @@ uint16_t secondsOf(const std::string& value) {
 
 void parseOptions(platform::Platform& platform, Settings& settings, ProgramExit& exit) {
     settings.colour = platform.monochromeAdapter() ? 0 : 1;
-    for (const std::string& word : splitWords(platform.commandLine())) {
+    const bool utf8 = platform.utf8Locale();
+    for (const auto& [word, typed] : splitWords(platform.commandLine())) {
         if (beginsWith(word, "F")) {
-            settings.scriptName = scriptNameOf(word.substr(1));
+            settings.scriptName = scriptNameOf(typed.substr(1), utf8);
+            settings.shownScriptName = Name(settings.scriptName, utf8).shown();
             if (!platform.findFile(settings.scriptName)) {
                 exit.fatalStop("Script file not found !!!");
             }
@@ -119,11 +151,13 @@ void parseOptions(platform::Platform& platform, Settings& settings, ProgramExit&
             settings.logoffTime = time;
         } else if (beginsWith(word, "L")) {
             // Cut short, the path could name another file and append to it.
-            if (word.size() - 1 > kLogPathLength) {
+            const Name path(typed.substr(1), utf8);
+            if (path.length() > kLogPathLength) {
                 exit.fatalStop("Log file name too long. Programm terminated ...");
             }
             settings.logOn = 1;
-            settings.logPath = word.substr(1);
+            settings.logPath = typed.substr(1);
+            settings.shownLogPath = path.shown();
         } else if (beginsWith(word, "CHECK")) {
             settings.checkRun = 1;
         } else if (word[0] == '?' || word[0] == 'H') {

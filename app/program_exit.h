@@ -18,7 +18,7 @@ class ProgramExit final : public ProgramEnd {
 
     // Releases the timer hook, then ends the process with the status.
     [[noreturn]] void endProgram(uint16_t status) override;
-    // Two tones around the message on a new console line; status 0.
+    // Two tones around the message on a new console line; status 1.
     [[noreturn]] void fatalStop(const std::string& message) override;
     // "ZDR Laufzeitfehler Nr.: " and six digits on the system's string output,
     // after the screen has been given back; status 1.

@@ -10,11 +10,15 @@ struct Settings {
     uint16_t saverOn = 1; // 16-bit flags, as the options store them
     uint16_t logOn = 0;
     uint16_t colour = 1;
-    uint16_t saverSeconds = 180;           // low 16 bits of the number given
-    std::string logPath;                   // at most 128 characters
+    uint16_t saverSeconds = 180; // the number given, at most 65535
+    // The names reach their files with the letters as typed (in a UTF-8
+    // locale: UTF-8), and are shown in code page 437, upper-cased.
+    std::string logPath; // at most 128 characters
+    std::string shownLogPath;
     std::string logoffTime;                // empty, or a normalised time HH:MM:SS
     std::string scriptName = "QVTAKT.TKT"; // at most 12 characters
-    uint16_t checkRun = 0;                 // 1: only check the script and report
+    std::string shownScriptName = "QVTAKT.TKT";
+    uint16_t checkRun = 0; // 1: only check the script and report
 };
 
 } // namespace qv

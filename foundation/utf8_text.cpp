@@ -105,4 +105,35 @@ std::string utf8ToCp437(std::string_view text) {
     return result;
 }
 
+std::string cp437ToUtf8(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        if (static_cast<uint8_t>(c) < 0x80) {
+            result += c; // text, not the PC's glyphs of the control codes
+            continue;
+        }
+        const char32_t character = platform::cp437ToUnicode(static_cast<uint8_t>(c));
+        if (character < 0x800) {
+            result += static_cast<char>(0xC0 | (character >> 6));
+            result += static_cast<char>(0x80 | (character & 0x3F));
+        } else {
+            result += static_cast<char>(0xE0 | (character >> 12));
+            result += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (character & 0x3F));
+        }
+    }
+    return result;
+}
+
+std::string utf8Prefix(std::string_view text, std::size_t count) {
+    std::size_t end = 0;
+    for (std::size_t seen = 0; end < text.size(); ++end) {
+        if (!continuation(static_cast<uint8_t>(text[end])) && seen++ == count) {
+            break;
+        }
+    }
+    return std::string(text.substr(0, end));
+}
+
 } // namespace qv

@@ -24,4 +24,11 @@ std::size_t utf8Length(std::string_view text);
 // ☺ or ♪ would ring or break the line where the console writes them.
 std::string utf8ToCp437(std::string_view text);
 
+// Code page 437 in UTF-8: ASCII as it is, every code from 80h on as its
+// character.
+std::string cp437ToUtf8(std::string_view text);
+
+// The first count characters of well-formed UTF-8 (all of it when shorter).
+std::string utf8Prefix(std::string_view text, std::size_t count);
+
 } // namespace qv

@@ -160,6 +160,9 @@ class Platform {
     virtual std::string commandLine() = 0;
     // The value of an environment variable; empty when it is not set.
     virtual std::string environment(const std::string& name) = 0;
+    // Whether the locale's text is UTF-8: the names on the command line, and
+    // what the output streams should carry.
+    virtual bool utf8Locale() = 0;
 
     // --- Files (paths in DOS form are mapped to the file system) -----------
     // Find first, ordinary files only: whether a file of that name exists.
@@ -192,9 +195,9 @@ class Platform {
     virtual std::string interpreter() = 0;
     // The interpreter's switch that makes it run one line and end ("-c").
     virtual std::string interpreterSwitch() = 0;
-    // The line that clears the screen at the start, before each command and at
-    // the end; the platform does it itself, without a process.
-    virtual std::string clearScreenLine() = 0;
+    // Clears the screen the operator sees, without a process: at the start,
+    // before each command and at the end. Video memory is blank afterwards.
+    virtual void clearScreen() = 0;
     // Runs the interpreter with the switch and the line as its argument and
     // waits for it. The command owns the terminal meanwhile; afterwards video
     // memory is blank and the next presentation repaints everything.

@@ -1,6 +1,7 @@
 #include "scheduler/command_launcher.h"
 
 #include "foundation/program_end.h"
+#include "foundation/text.h"
 #include "screen/screen_saver.h"
 
 namespace qv {
@@ -21,6 +22,16 @@ std::string quotedForShell(const std::string& text) {
         }
     }
     return quoted + "'";
+}
+
+// CLS, in any case, with nothing but blanks and tabs around it.
+bool isClearCommand(const std::string& command) {
+    const std::size_t first = command.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return false;
+    }
+    const std::size_t last = command.find_last_not_of(" \t");
+    return upperCase(command.substr(first, last - first + 1)) == "CLS";
 }
 
 } // namespace
@@ -47,8 +58,12 @@ uint16_t CommandLauncher::launchCommand(const std::string& command, uint16_t swa
     const std::string start = platform_.currentDirectory();
     const std::string line = commandLine(command);
     saver_.saveScreen();
-    executeCommandLine(platform_.clearScreenLine(), 0);
-    executeCommandLine(line, swap);
+    clearScreen();
+    // The interpreter's own clearing is the platform's: one clearing more
+    // would only push a blank screen into the scrollback.
+    if (!isClearCommand(command)) {
+        executeCommandLine(line, swap);
+    }
     restoreStartDirectory(start);
     saver_.restoreScreen();
     return exitStatus_;
@@ -68,6 +83,11 @@ void CommandLauncher::restoreStartDirectory(const std::string& start) {
     platform_.closeScreen();
     platform_.writeErrorStream("\n" + kDirectoryMessage + "\n");
     exit_.endProgram(1);
+}
+
+void CommandLauncher::clearScreen() {
+    platform_.clearScreen();
+    exitStatus_ = 0;
 }
 
 void CommandLauncher::executeCommandLine(const std::string& line, uint16_t swap) {

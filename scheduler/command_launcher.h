@@ -18,8 +18,12 @@ class CommandLauncher {
     CommandLauncher(platform::Platform& platform, TextScreen& screen, ScreenSaver& saver,
                     ProgramEnd& exit);
 
+    // Clears the screen, then runs the command; a command CLS (any case) is
+    // that clearing alone, with status 0.
     uint16_t launchCommand(const std::string& command, uint16_t swap);
     void executeCommandLine(const std::string& line, uint16_t swap);
+    // The platform's clearing, with no process; its status is 0.
+    void clearScreen();
     // 256 x termination type + return code of the last run; 0 when none ran.
     uint16_t exitStatus() const { return exitStatus_; }
 

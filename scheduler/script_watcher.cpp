@@ -73,7 +73,7 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
             // Gone: told once; whatever comes back in its place is read.
             identity_ = platform::FileIdentity();
             wanted_ =
-                scriptFaultMessage({ScriptFaultKind::CannotOpen, 0}, settings_.scriptName, false);
+                scriptFaultStatus({ScriptFaultKind::CannotOpen, 0}, settings_.shownScriptName);
         }
         return;
     }
@@ -85,7 +85,7 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
         loadScript(platform_, settings_.scriptName, true, fresh, &identity_);
     if (!reading.good()) {
         // Until the file changes again or a task runs.
-        wanted_ = scriptFaultMessage(reading.faults.front(), settings_.scriptName, false);
+        wanted_ = scriptFaultStatus(reading.faults.front(), settings_.shownScriptName);
         return;
     }
     replaceList(fresh, item, barRow);

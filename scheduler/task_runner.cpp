@@ -14,10 +14,21 @@
 
 namespace qv {
 
-namespace {} // namespace
+namespace {
+
+// The word in front, in any case, before a blank, a tab or the end: found
+// anywhere, SWAP would cut "echo swapped" or "swapon" apart, and LOGOFF would
+// end the scheduler for "logoff_report.sh".
+bool beginsWithWord(const std::string& command, const std::string& word) {
+    const std::size_t n = word.size();
+    return command.size() >= n && upperCase(command.substr(0, n)) == word &&
+           (command.size() == n || command[n] == ' ' || command[n] == '	');
+}
+
+} // namespace
 
 bool isLogoffCommand(const std::string& command) {
-    return upperCase(command).substr(0, 6) == "LOGOFF";
+    return beginsWithWord(command, "LOGOFF");
 }
 
 uint16_t countdownAfterActivity(uint16_t saverSeconds) {
@@ -25,10 +36,7 @@ uint16_t countdownAfterActivity(uint16_t saverSeconds) {
 }
 
 CommandToRun commandToRun(const std::string& command) {
-    // Found anywhere, the word would cut "echo swapped" or "swapon" apart.
-    const bool swapWord = command.size() >= 4 && upperCase(command.substr(0, 4)) == "SWAP" &&
-                          (command.size() == 4 || command[4] == ' ' || command[4] == '\t');
-    if (!swapWord) {
+    if (!beginsWithWord(command, "SWAP")) {
         return {command, 0};
     }
     // With the letters as written: file names on this system tell cases apart.

@@ -18,8 +18,8 @@ class PickList;
 class LogBook;
 class CommandLauncher;
 
-// The command that ends the scheduler instead of running: LOGOFF in front,
-// in any case.
+// The command that ends the scheduler instead of running: LOGOFF as a word
+// at the start, in any case, before a blank, a tab or the end.
 bool isLogoffCommand(const std::string& command);
 
 // The screen-saver countdown after a key or a run: one second more than

@@ -39,11 +39,11 @@ std::string bannerLine() {
     return line;
 }
 
-// The file name part of a log path: after the last backslash (or slash, the
-// other separator the paths accept), else after the first colon.
+// The file name part of a log path: after the last backslash, else after
+// the first colon.
 std::string logFileName(const std::string& path) {
     std::string name;
-    const std::size_t separator = path.find_last_of("\\/");
+    const std::size_t separator = path.rfind('\\');
     if (separator != std::string::npos) {
         name = path.substr(separator + 1);
     } else {
@@ -128,11 +128,11 @@ void ScreenLayout::drawInfoValues() {
     screen_.writeAt(7, kValueColumn, twoDigitFields(today.day, today.month, today.year % 100, '.'),
                     panelAttr());
 
-    screen_.writeAt(9, kValueColumn, textBefore(".", settings_.scriptName, 1, 0), panelAttr());
+    screen_.writeAt(9, kValueColumn, textBefore(".", settings_.shownScriptName, 1, 0), panelAttr());
 
     screen_.writeAt(10, kValueColumn,
                     settings_.logOn == 0 ? std::string("unbenutzt")
-                                         : logFileName(settings_.logPath),
+                                         : logFileName(settings_.shownLogPath),
                     panelAttr());
 
     if (settings_.saverOn == 1) {

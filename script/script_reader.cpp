@@ -89,6 +89,20 @@ std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scri
     return std::string();
 }
 
+std::string scriptFaultStatus(const ScriptFault& fault, const std::string& scriptName) {
+    // The full texts of these two would cut the line number off in the 41
+    // cells; the others fit whole for any line a file can have.
+    const std::string number = std::to_string(fault.line);
+    switch (fault.kind) {
+    case ScriptFaultKind::NoCommand:
+        return "no command for time in line " + number;
+    case ScriptFaultKind::TooLong:
+        return "Line " + number + " to long. Use batch file";
+    default:
+        return scriptFaultMessage(fault, scriptName, false);
+    }
+}
+
 ScriptReading parseScript(const std::string& bytes, bool firstFaultEnds, TaskList& tasks) {
     ScriptReading reading;
     std::size_t n = 1;
@@ -177,7 +191,7 @@ void readScript(platform::Platform& platform, const Settings& settings, Console&
     console.consolePrint(-1, "Reading Script File ...");
     const ScriptReading reading = loadScript(platform, settings.scriptName, true, tasks, identity);
     if (!reading.good()) {
-        end.fatalStop(scriptFaultMessage(reading.faults.front(), settings.scriptName, true));
+        end.fatalStop(scriptFaultMessage(reading.faults.front(), settings.shownScriptName, true));
     }
 }
 

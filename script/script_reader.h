@@ -48,6 +48,10 @@ std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scri
 // otherwise every faulty line is reported and the good ones are kept.
 ScriptReading parseScript(const std::string& bytes, bool firstFaultEnds, TaskList& tasks);
 
+// The same fault in the 41 cells of the status line: shorter words where
+// the full text would not keep its line number whole.
+std::string scriptFaultStatus(const ScriptFault& fault, const std::string& scriptName);
+
 // The file named by scriptName, read and parsed. identity, when given, is
 // the file's as it was just before it was read (so that a change after the
 // reading is noticed); it is cleared when the file cannot be looked at.

@@ -9,8 +9,9 @@
 namespace qv::posix {
 
 // A drive prefix is dropped, "\" separates directories, and each part is
-// matched to an existing entry exactly or else without regard to case (the
-// first in byte order); a part that does not exist keeps its letters.
+// matched to an existing entry exactly or else without regard to the case of
+// any letter of the locale's encoding (the first in byte order); a part that
+// does not exist keeps its letters.
 std::string mapDosPath(const std::string& dosPath);
 // Whether an ordinary file (not hidden, not a directory) of that name exists.
 bool findFile(const std::string& dosPath);

@@ -63,8 +63,6 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
         return result;
     }
     if (child == 0) {
-        ::signal(SIGINT, SIG_DFL);
-        ::signal(SIGQUIT, SIG_DFL);
         signals::resetForChild();
         ::close(report[0]);
         const char* argv[] = {interpreter.c_str(), "-c", line.c_str(), nullptr};
@@ -82,9 +80,10 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
     ::close(report[0]);
 
     int status = 0;
+    bool waited = true;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) {
-            status = 0;
+            waited = false;
             break;
         }
     }
@@ -93,7 +92,12 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
         return result;
     }
     result.started = true;
-    if (WIFSIGNALED(status)) {
+    if (!waited) {
+        // How it ended is lost (someone else reaped it): an abnormal end by
+        // no signal, 512, which no real end gives; never a success.
+        result.type = 2;
+        result.code = 0;
+    } else if (WIFSIGNALED(status)) {
         result.type = WTERMSIG(status) == SIGINT ? 1 : 2;
         result.code = static_cast<uint8_t>(WTERMSIG(status));
     } else {

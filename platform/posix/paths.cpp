@@ -1,6 +1,9 @@
 #include "platform/posix/files.h"
 
 #include <cstddef>
+#include <cwchar>
+#include <cwctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,39 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &status) == 0;
 }
 
+// The name's characters in the locale's encoding (UTF-8 in a UTF-8 locale),
+// each in its small form; none when the name is not text of that encoding.
+std::optional<std::wstring> foldedName(const std::string& name) {
+    std::wstring folded;
+    std::mbstate_t state{};
+    std::size_t i = 0;
+    while (i < name.size()) {
+        wchar_t character = 0;
+        const std::size_t length =
+            std::mbrtowc(&character, name.data() + i, name.size() - i, &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2) ||
+            length == 0) {
+            return std::nullopt;
+        }
+        folded.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(character))));
+        i += length;
+    }
+    return folded;
+}
+
+// Equal without regard to the case of any letter the locale knows; bytes
+// that are no text of it compare without regard to ASCII case only.
+bool sameWithoutCase(const std::string& name, const std::string& part,
+                     const std::optional<std::wstring>& foldedPart) {
+    if (foldedPart) {
+        const std::optional<std::wstring> folded = foldedName(name);
+        if (folded) {
+            return *folded == *foldedPart;
+        }
+    }
+    return ::strcasecmp(name.c_str(), part.c_str()) == 0;
+}
+
 // The entry of the directory that the part names: the exact one, else the
 // first in byte order of those equal without regard to case, else the part
 // as given (a file about to be created, or a directory that is missing).
@@ -51,11 +87,12 @@ std::string matchPart(const std::string& directory, const std::string& part) {
     if (listing == nullptr) {
         return part;
     }
+    const std::optional<std::wstring> foldedPart = foldedName(part);
     std::string best;
     bool found = false;
     while (const dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if (::strcasecmp(name.c_str(), part.c_str()) == 0 && (!found || name < best)) {
+        if (sameWithoutCase(name, part, foldedPart) && (!found || name < best)) {
             best = name;
             found = true;
         }

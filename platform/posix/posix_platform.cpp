@@ -17,6 +17,8 @@ namespace qv::posix {
 
 PosixPlatform::PosixPlatform(int argc, char** argv) : commandLine_(joinArguments(argc, argv)) {
     signals::install();
+    // The locale's character type, before any name is matched to a file.
+    utf8Locale();
 }
 
 bool PosixPlatform::monochromeAdapter() {
@@ -151,6 +153,9 @@ void PosixPlatform::mousePosition(uint16_t& x, uint16_t& y) {
 std::string PosixPlatform::environment(const std::string& name) {
     return environmentValue(name);
 }
+bool PosixPlatform::utf8Locale() {
+    return posix::utf8Locale();
+}
 bool PosixPlatform::findFile(const std::string& dosPath) {
     return posix::findFile(dosPath);
 }
@@ -181,21 +186,10 @@ bool PosixPlatform::changeDirectory(const std::string& path) {
 std::string PosixPlatform::interpreter() {
     return interpreter_.path();
 }
+void PosixPlatform::clearScreen() {
+    terminal_.clearScreen(video_);
+}
 platform::RunResult PosixPlatform::runInterpreter(const std::string& line) {
-    // After a hang-up the last clearing has no screen to clear, and its
-    // output would go to a terminal that is gone.
-    if (signals::terminalLost() && line == clearScreenLine()) {
-        platform::RunResult skipped;
-        skipped.started = true;
-        return skipped;
-    }
-    if (line == clearScreenLine()) {
-        // No process: the platform clears the screen itself.
-        terminal_.clearScreen(video_);
-        platform::RunResult cleared;
-        cleared.started = true;
-        return cleared;
-    }
     return interpreter_.run(line, video_);
 }
 

@@ -45,6 +45,7 @@ class PosixPlatform final : public platform::Platform {
     void mousePosition(uint16_t& x, uint16_t& y) override;
     std::string commandLine() override { return commandLine_; }
     std::string environment(const std::string& name) override;
+    bool utf8Locale() override;
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
@@ -55,8 +56,7 @@ class PosixPlatform final : public platform::Platform {
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
     std::string interpreterSwitch() override { return "-c"; }
-    // Done by the platform itself, without a process (see runInterpreter).
-    std::string clearScreenLine() override { return "CLS"; }
+    void clearScreen() override;
     platform::RunResult runInterpreter(const std::string& line) override;
     [[noreturn]] void endProcess(uint16_t status) override;
 

@@ -42,6 +42,10 @@ constexpr int kOtherEndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIG
 // of that write, and a log book over the file-size limit loses its lines.
 constexpr int kIgnoredHere[] = {SIGPIPE, SIGXFSZ};
 bool ignoredByParent[std::size(kIgnoredHere)] = {};
+// The keys' signals as found at the start, for the commands (as system()
+// leaves them): ignored there, ignored in the commands.
+bool interruptIgnoredAtStart = false;
+bool quitIgnoredAtStart = false;
 
 void giveTerminalBack() {
     if (screenTaken == 0 || restoreReady == 0) {
@@ -107,12 +111,21 @@ bool ignoredAtStart(int signal) {
 
 } // namespace
 
+void takeStartDispositions() {
+    interruptIgnoredAtStart = ignoredAtStart(SIGINT);
+    quitIgnoredAtStart = ignoredAtStart(SIGQUIT);
+    // Ignored by whoever started us (inherited across exec), it would leave
+    // no child to wait for: the status of every command would be lost.
+    handle(SIGCHLD, SIG_DFL, 0);
+}
+
 void install() {
     static bool installed = false;
     if (installed) {
         return;
     }
     installed = true;
+    takeStartDispositions();
     stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
@@ -211,6 +224,8 @@ void stopProcess() {
 }
 
 void resetForChild() {
+    ::signal(SIGINT, interruptIgnoredAtStart ? SIG_IGN : SIG_DFL);
+    ::signal(SIGQUIT, quitIgnoredAtStart ? SIG_IGN : SIG_DFL);
     for (std::size_t i = 0; i < std::size(kIgnoredHere); ++i) {
         if (!ignoredByParent[i]) {
             ::signal(kIgnoredHere[i], SIG_DFL);

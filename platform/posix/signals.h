@@ -12,9 +12,12 @@
 
 namespace qv::posix::signals {
 
-// Installs the handlers once. A hang-up or end signal ignored at the start
-// (nohup) stays ignored.
+// Installs the handlers once, after takeStartDispositions. A hang-up or end
+// signal ignored at the start (nohup) stays ignored.
 void install();
+// Notes SIGINT and SIGQUIT as found, for the commands, and sets SIGCHLD to
+// its default, whatever the caller left it at.
+void takeStartDispositions();
 
 // SIGTERM, SIGHUP or SIGINT came: the scheduler ends as by Esc.
 bool endRequested();
@@ -38,7 +41,8 @@ bool takeContinued();
 void stopProcess();
 
 // The dispositions a command gets: what is ignored here only for the
-// scheduler's sake is default again. Call in the child before exec.
+// scheduler's sake is default again, SIGINT and SIGQUIT are as found at the
+// start. Call in the child before exec.
 void resetForChild();
 
 // For tests: the flags as a signal would set them.

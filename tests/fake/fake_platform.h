@@ -60,6 +60,8 @@ class FakePlatform : public platform::Platform {
     std::vector<std::string> directoryChanges;
     std::string shell = "/bin/sh";
     std::vector<std::string> commands;       // every runInterpreter line
+    int clearings = 0;                       // every clearScreen
+    bool utf8 = false;                       // the locale's text is UTF-8
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
@@ -117,6 +119,7 @@ class FakePlatform : public platform::Platform {
     void mousePosition(uint16_t& x, uint16_t& y) override;
     std::string commandLine() override { return arguments; }
     std::string environment(const std::string& name) override;
+    bool utf8Locale() override { return utf8; }
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool readFile(const std::string& dosPath, std::string& bytes) override;
@@ -129,7 +132,10 @@ class FakePlatform : public platform::Platform {
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
     std::string interpreterSwitch() override { return "-c"; }
-    std::string clearScreenLine() override { return "CLS"; }
+    void clearScreen() override {
+        ++clearings;
+        screen.blank();
+    }
     platform::RunResult runInterpreter(const std::string& line) override;
     [[noreturn]] void endProcess(uint16_t status) override;
 

@@ -42,6 +42,15 @@ no command specified for time in line 4
 Line 5 to long. Use batch file, please ..."
 tt_expect 'faulty script: the good task' "$(cat "$TT_DIR/.out")" '09:00:00 good.sh'
 
+# In the locale's encoding: a script in code page 437 prints as UTF-8 in a
+# UTF-8 locale, and as its bytes elsewhere.
+printf '7:30,echo K\x84se\r\n' >"$TT_DIR/k.tkt"
+LC_ALL=C.UTF-8 check CHECK Fk
+tt_expect 'code page 437 in UTF-8: the task' "$(cat "$TT_DIR/.out")" '07:30:00 echo Käse'
+LC_ALL=C check CHECK Fk
+tt_expect 'code page 437 in C: the task' "$(od -An -c "$TT_DIR/.out" | tr -s ' ')" \
+    "$(printf '07:30:00 echo K\x84se\n' | od -An -c | tr -s ' ')"
+
 rm -f "$TT_DIR/QVTAKT.TKT"
 check CHECK
 tt_expect 'missing script: status' "$CHECK_STATUS" 1

@@ -235,4 +235,34 @@ tt_expect 'ignored hang-up: how the program ended' "$(cat "$TT_DIR/hangup-status
 mapfile -t log < <(log_lines)
 tt_expect 'ignored hang-up: log book lines' "${#log[@]}" 3
 tt_expect_match 'ignored hang-up: shutdown line' "${log[1]-}" 'Shutdown des Task Managers$'
+
+# --- Started with SIGCHLD and SIGINT ignored (inherited across exec) ---------------
+# Every command's status still arrives (no lost wait reads as 0), and the
+# commands get SIGINT ignored, as it was found.
+tt_write IGN.TKT <<'TKT'
+20:00,exit 3
+20:01,kill -9 $$
+20:02,kill -INT $$ && exit 4
+TKT
+rm -f "$TT_DIR/QV.LOG"
+tt_start_cmd -- env --ignore-signal=CHLD --ignore-signal=INT LD_PRELOAD="$FAKETIME_LIB" \
+    FAKETIME="@2026-03-14 10:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1 \
+    "$TT_BIN" FIGN LQV.LOG
+tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'ignored SIGCHLD: no screen'
+row=0
+while IFS='|' read -r status shown; do
+    tt_keys Home
+    [ "$row" -gt 0 ] && tt_keys -N "$row" Down
+    tt_keys Enter
+    tt_wait_row 19 "$status $shown" || tt_fail "ignored SIGCHLD: row $row shows no status $status"
+    row=$((row + 1))
+done <<'CASES'
+  3|exit 3
+521|kill -9 $$
+  4|kill -INT $$
+CASES
+tt_esc
+tt_wait_exit || tt_fail_now 'ignored SIGCHLD: Esc did not end the program'
+mapfile -t statuses < <(log_lines | sed -n 's/.*Exit Status : //p')
+tt_expect 'ignored SIGCHLD: the logged statuses' "${statuses[*]}" '  3 521   4'
 tt_finish

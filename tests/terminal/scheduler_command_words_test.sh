@@ -1,7 +1,10 @@
 # The command words as a shell user writes them: a command with "BAT" in it
 # reaches the nested shell whole, with its arguments and quotes; SWAP is a
 # word at the start only, and a command with "swap" inside a word runs as
-# written. With SS65535 a key keeps the screen instead of blanking it.
+# written. LOGOFF is a word at the start too: a command that only begins with
+# its letters runs. A task cls clears as the platform does, with status 0
+# (no shell has a cls). With SS65535 a key keeps the screen instead of
+# blanking it.
 source "$(dirname "$0")/lib.sh" "$@"
 
 tt_write QVTAKT.TKT <<'TKT'
@@ -12,7 +15,12 @@ tt_write QVTAKT.TKT <<'TKT'
 20:04,SWAP echo low > w.txt
 20:05,swap	pwd > t.txt
 20:06,/bin/echo swapon --show > o.txt
+20:07,./logoff_report.sh
+20:08,LOGOFFLINE=1 touch R
+20:09,cls
 TKT
+printf '#!/bin/sh\necho reported > report.out\n' >"$TT_DIR/logoff_report.sh"
+chmod +x "$TT_DIR/logoff_report.sh"
 printf '#!/bin/sh\nprintf "%%s|" "$@" > nightly.out\n' >"$TT_DIR/NIGHTLY.BAT"
 chmod +x "$TT_DIR/NIGHTLY.BAT"
 
@@ -34,6 +42,9 @@ run_row 3 '  0 echo swapped > s'
 run_row 4 '  0 SWAP echo low > '
 run_row 5 '  0 swap'
 run_row 6 '  0 /bin/echo swapon'
+run_row 7 '  0 ./logoff_report'
+run_row 8 '  0 LOGOFFLINE=1 to'
+run_row 9 '  0 cls'
 
 tt_expect 'BAT: the whole command ran' "$(tt_file B)" 'BATTERY ok'
 tt_expect 'BAT: its arguments arrived' "$(tt_file nightly.out)" '--full|two words|'
@@ -42,6 +53,8 @@ tt_expect 'swap inside a word: as written' "$(tt_file s.txt)" 'swapped'
 tt_expect 'SWAP word: the rest ran' "$(tt_file w.txt)" 'low'
 tt_expect 'swap word before a tab: the rest ran' "$(tt_file t.txt)" "$(cd "$TT_DIR" && pwd -P)"
 tt_expect 'swapon: as written' "$(tt_file o.txt)" 'swapon --show'
+tt_expect 'logoff in front of a name: it ran' "$(tt_file report.out)" 'reported'
+tt_expect 'LOGOFFLINE=1: it ran' "$([ -e "$TT_DIR/R" ] && echo made)" 'made'
 
 # Every key above restarted the countdown at 65535; none blanked the screen.
 tt_keys Down

@@ -1,7 +1,9 @@
 # A script written in UTF-8 shows its umlauts in the list and the status
 # line, and its commands run and are logged byte for byte as written; a
 # byte-order mark in front is skipped. A script in code page 437 behaves as
-# it always did.
+# it always did. Names on the command line in a UTF-8 locale are UTF-8: they
+# find their files in any case, show in code page 437 within the panel, and
+# a new file gets the letters as typed.
 source "$(dirname "$0")/lib.sh" "$@"
 
 file_has() { [ -s "$TT_DIR/$1" ]; }
@@ -56,4 +58,25 @@ tt_esc
 tt_wait_exit || tt_fail_now 'code page 437: the program did not end'
 grep -qF -- $'Programmstart von <printf K\x84se >out>\r' "$TT_DIR/QV.LOG" ||
     tt_fail 'code page 437: log book' "$(tt_file QV.LOG)"
+tt_stop
+
+# --- Names on the command line, in a UTF-8 locale -------------------------------
+printf '23:00,true\n' >"$TT_DIR/NÄCHTE.TKT"
+printf '23:00,true\n' >"$TT_DIR/nāx.tkt"
+while IFS='|' read -r words script log file; do
+    rm -f "$TT_DIR/$file"
+    # shellcheck disable=SC2086
+    tt_start -t '2026-03-14 10:30:00' $words
+    tt_wait_row 4 '23:00:00 true' || tt_fail_now "$words: no task list"
+    tt_expect "$words: the script's name" "$(tt_cells 9 66 10)" "$script"
+    tt_expect "$words: the log book's name" "$(tt_cells 10 66 10)" "$log"
+    tt_expect "$words: the frame beside it" "$(tt_cells 10 76 2)" "$(tt_cells 8 76 2)"
+    tt_esc
+    tt_wait_exit || tt_fail_now "$words: the program did not end"
+    [ -s "$TT_DIR/$file" ] || tt_fail "$words: no log book $file" "$(ls "$TT_DIR")"
+    tt_stop
+done <<'CASES'
+Fnächte Lmörder.log|NÄCHTE    |MÖRDER.LOG|mörder.log
+Fnāx Lmy.log|N?X       |MY.LOG    |my.log
+CASES
 tt_finish

@@ -39,12 +39,18 @@ tt_poll 20 test -s "$TT_DIR/ran" || tt_fail_now 'the new task did not run at its
 tt_expect 'the new task ran' "$(tt_file ran)" 'new'
 tt_wait_row 19 '  0 echo new>>ran' || tt_fail 'status text of the new task'
 
-# A faulty change: the list stays, the message stands in the status line.
-printf '10:30,echo faulty\n10:40\n' >"$TT_DIR/QVTAKT.TKT"
-tt_wait_row 19 'no command specified for time in line 2' 3 ||
+# A faulty change: the list stays, the message stands in the status line,
+# shorter there, so that the line number of a long script stays whole.
+{
+    printf '10:30,echo faulty\n'
+    for ((i = 2; i < 1234; i++)); do printf '; comment\n'; done
+    printf '10:40\n'
+} >"$TT_DIR/faulty.tmp"
+mv "$TT_DIR/faulty.tmp" "$TT_DIR/QVTAKT.TKT" # whole at once: never read half written
+tt_wait_row 19 'no command for time in line 1234' 3 ||
     tt_fail 'the faulty change was not told'
 tt_expect 'faulty change: the message from column 3' "$(tt_cells 19 3 41)" \
-    "$(printf '%-41s' 'no command specified for time in line 2')"
+    "$(printf '%-41s' 'no command for time in line 1234')"
 tt_expect 'faulty change: the old list stays' "$(tt_cells 4 3 22)" '10:01:00 echo new>>ran'
 glyphs=$(tt_glyphs 19)
 tt_expect 'faulty change: the frame stays' "${glyphs:2:1}${glyphs:44:1}" '║║'

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -90,6 +91,49 @@ TEST_F(CheckRun, WholeFileFaultsHaveNoLineAndEndWithStatusOne) {
     write("QVTAKT.TKT", "; only a comment\n25:00,x\n");
     EXPECT_EQ(run("CHECK"), 1);
     EXPECT_EQ(platform.errorStream, "wrong time format in line 2\nno task's defined.\n");
+}
+
+TEST_F(CheckRun, PrintsTheTasksInTheLocalesEncoding) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool utf8Locale;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"code page 437 in UTF-8", "7:30,echo \x84\x94\x81\t\n", true,
+         "07:30:00 echo \xC3\xA4\xC3\xB6\xC3\xBC\t\n"}, // äöü, the tab as it is
+        {"code page 437 elsewhere", "7:30,echo \x84\x94\x81\n", false,
+         "07:30:00 echo \x84\x94\x81\n"},
+        {"UTF-8 as written", "7:30,echo \xC3\xA4 \xC4\x81\n", true,
+         "07:30:00 echo \xC3\xA4 \xC4\x81\n"}, // ä ā, though the code page lacks ā
+        {"ASCII", "7:30,echo ok\n", true, "07:30:00 echo ok\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("QVTAKT.TKT", c.script);
+        platform.outputStream.clear();
+        platform.utf8 = c.utf8Locale;
+        EXPECT_EQ(run("CHECK"), 0);
+        EXPECT_EQ(platform.outputStream, c.printed);
+    }
+}
+
+TEST_F(CheckRun, TooManyTasksStillPrintInTheSchedulersOrder) {
+    std::string script;
+    for (int i = 0; i < 65536; ++i) {
+        const int minute = 1439 - i % 1440; // from the evening back
+        script += std::to_string(minute / 60) + ":" + std::to_string(minute % 60) + ",t\n";
+    }
+    write("QVTAKT.TKT", script);
+    EXPECT_EQ(run("CHECK"), 1);
+    EXPECT_EQ(platform.errorStream, "More than 65535 tasks defined.\n");
+    const std::string& out = platform.outputStream;
+    ASSERT_EQ(std::count(out.begin(), out.end(), '\n'), 65535);
+    EXPECT_EQ(out.substr(0, 11), "00:00:00 t\n");
+    for (std::size_t at = 0, next; (next = out.find('\n', at) + 1) < out.size(); at = next) {
+        ASSERT_LE(out.compare(at, 8, out, next, 8), 0) << "after " << out.substr(at, 8);
+    }
 }
 
 TEST_F(CheckRun, AsRootAScriptOthersCanWriteIsWarnedAboutWithTheStatusUnchanged) {

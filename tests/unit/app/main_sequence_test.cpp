@@ -83,10 +83,8 @@ TEST_F(MainSequence, RunsToTheEndBetweenTwoClearings) {
     platform.setTime(9, 0, 0);
     platform.pressKey(27); // Esc ends the scheduler
     EXPECT_EQ(run(), 0);
-    ASSERT_GE(platform.commands.size(), 2u);
-    EXPECT_EQ(platform.commands.front(), "CLS");
-    EXPECT_EQ(platform.commands.back(), "CLS");
-    EXPECT_EQ(platform.commands.size(), 2u) << "no task was due";
+    EXPECT_EQ(platform.clearings, 2);
+    EXPECT_TRUE(platform.commands.empty()) << "no task was due, and a clearing runs no process";
     EXPECT_EQ(core->tasks.count(), 1);
     EXPECT_FALSE(core->fields.hookInstalled());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,6 +45,7 @@ class Options : public ::testing::Test {
         FakePlatform platform;
         platform.arguments = commandLine;
         platform.monochrome = monochrome;
+        platform.utf8 = utf8Locale_;
         auto core = std::make_unique<qv::Core>(platform);
         Outcome outcome;
         try {
@@ -57,6 +59,8 @@ class Options : public ::testing::Test {
         outcome.tones = platform.tones;
         return outcome;
     }
+
+    bool utf8Locale_ = false;
 
   private:
     qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-options-"};
@@ -84,7 +88,10 @@ TEST_F(Options, CommandLinesGiveTheirSettings) {
         {"SS", 1, 0, 1, 0, "", "", "QVTAKT.TKT"},
         {"SSX", 1, 0, 1, 0, "", "", "QVTAKT.TKT"},
         {"SS+20", 1, 0, 1, 20, "", "", "QVTAKT.TKT"},
-        {"SS70000", 1, 0, 1, 4464, "", "", "QVTAKT.TKT"},
+        {"SS65535", 1, 0, 1, 65535, "", "", "QVTAKT.TKT"},
+        {"SS65536", 1, 0, 1, 65535, "", "", "QVTAKT.TKT"}, // at most 65535, not its low bits
+        {"SS70000", 1, 0, 1, 65535, "", "", "QVTAKT.TKT"},
+        {"SS99999999999", 1, 0, 1, 65535, "", "", "QVTAKT.TKT"},
         {"SS\t\t42", 1, 0, 1, 42, "", "", "QVTAKT.TKT"}, // a tab is no separator
         {"SS12X5", 1, 0, 1, 12, "", "", "QVTAKT.TKT"},
         {"SS-5", 1, 0, 1, 0, "", "", "QVTAKT.TKT"}, // "-" splits: SS, then 5
@@ -95,11 +102,11 @@ TEST_F(Options, CommandLinesGiveTheirSettings) {
         {"log7:5", 1, 0, 1, 180, "", "07:05:00", "QVTAKT.TKT"},
         {"LOG12:00:00X", 1, 0, 1, 180, "", "12:00:00", "QVTAKT.TKT"}, // cut to 8
         {"L", 1, 1, 1, 180, "", "", "QVTAKT.TKT"},
-        {"lc:\\logs\\qv.log", 1, 1, 1, 180, "C:\\LOGS\\QV.LOG", "", "QVTAKT.TKT"},
-        {"L\\tmp\\\x84rger", 1, 1, 1, 180, "\\TMP\\\x8eRGER", "", "QVTAKT.TKT"},
+        {"lc:\\logs\\qv.log", 1, 1, 1, 180, "c:\\logs\\qv.log", "", "QVTAKT.TKT"}, // as typed
+        {"L\\tmp\\\x84rger", 1, 1, 1, 180, "\\tmp\\\x84rger", "", "QVTAKT.TKT"},
         {"unknown words 123 \t", 1, 0, 1, 180, "", "", "QVTAKT.TKT"},
         {"FNIGHT", 1, 0, 1, 180, "", "", "NIGHT.TKT"},
-        {"fnight.txt", 1, 0, 1, 180, "", "", "NIGHT.TKT"},
+        {"fnight.txt", 1, 0, 1, 180, "", "", "night.TKT"},
         {"FC:\\JOBS\\NIGHT.TXT", 1, 0, 1, 180, "", "", "NIGHT.TKT"},
         {"FC:NIGHT", 1, 0, 1, 180, "", "", "C:NIGHT.TKT"},
         {"FA.B.C", 1, 0, 1, 180, "", "", "A.TKT"},
@@ -123,6 +130,68 @@ TEST_F(Options, CommandLinesGiveTheirSettings) {
         EXPECT_EQ(outcome.errorStream, "");
         EXPECT_EQ(outcome.outputStream, "");
     }
+}
+
+TEST_F(Options, NamesReachFilesAsTypedAndShowInCodePage437) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    std::ofstream("n\xC4\x81x.tkt") << "7:30,true\n"; // nāx.tkt
+    std::ofstream("N\xC3\x84"
+                  "CHTE.TKT")
+        << "7:30,true\n"; // NÄCHTE.TKT
+    std::ofstream("\xC3\xA4"
+                  "bcdefghijkl")
+        << "7:30,true\n"; // äbcdefghijkl
+    struct Case {
+        std::string commandLine;
+        bool utf8Locale;
+        const char* scriptName;
+        const char* shownScriptName;
+        std::string logPath;
+        std::string shownLogPath;
+    };
+    std::string umlauts;
+    for (int i = 0; i < 128; ++i) {
+        umlauts += "\xC3\xA4"; // ä
+    }
+    const Case cases[] = {
+        {"Fn\xC4\x81x", true, "n\xC4\x81x.TKT", "N?X.TKT", "", ""}, // ā: not in the code page
+        {"Fn\xC3\xA4"
+         "chte",
+         true,
+         "n\xC3\xA4"
+         "chte.TKT",
+         "N\x8e"
+         "CHTE.TKT",
+         "", ""},
+        {"F\xC3\xA4"
+         "bcdefghijklm.txt",
+         true,
+         "\xC3\xA4"
+         "bcdefghijkl",
+         "\x8e"
+         "BCDEFGHIJKL",
+         "", ""}, // cut to 12 characters, not bytes
+        {"Lmy.log", true, "QVTAKT.TKT", "QVTAKT.TKT", "my.log", "MY.LOG"},
+        {"Lm\xC3\xB6rder.log", true, "QVTAKT.TKT", "QVTAKT.TKT", "m\xC3\xB6rder.log",
+         "M\x99RDER.LOG"},
+        {"L" + umlauts, true, "QVTAKT.TKT", "QVTAKT.TKT", umlauts, std::string(128, '\x8e')},
+        // Code page 437 bytes, in either locale.
+        {"L\x84rger", true, "QVTAKT.TKT", "QVTAKT.TKT", "\x84rger", "\x8eRGER"},
+        {"L\\tmp\\\x84rger", false, "QVTAKT.TKT", "QVTAKT.TKT", "\\tmp\\\x84rger",
+         "\\TMP\\\x8eRGER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        utf8Locale_ = c.utf8Locale;
+        const Outcome outcome = run(c.commandLine);
+        EXPECT_FALSE(outcome.endStatus.has_value()) << outcome.errorStream;
+        EXPECT_EQ(outcome.settings.scriptName, c.scriptName);
+        EXPECT_EQ(outcome.settings.shownScriptName, c.shownScriptName);
+        EXPECT_EQ(outcome.settings.logPath, c.logPath);
+        EXPECT_EQ(outcome.settings.shownLogPath, c.shownLogPath);
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST_F(Options, CheckWordAsAnyOtherOption) {

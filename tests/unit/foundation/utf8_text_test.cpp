@@ -70,4 +70,26 @@ TEST(Utf8ToCp437, GivesEachCharacterItsCodeOrAQuestionMark) {
     }
 }
 
+TEST(Cp437ToUtf8, IsTheWayBackForEveryCodeFrom80h) {
+    // ASCII and the control codes stay text: a tab is a tab, not the glyph.
+    EXPECT_EQ(qv::cp437ToUtf8("echo a\tb\x7F"), "echo a\tb\x7F");
+    EXPECT_EQ(qv::cp437ToUtf8("K\x84se \xC9\xCD\xFE"),
+              "K\xC3\xA4se \xE2\x95\x94\xE2\x95\x90\xE2\x96\xA0");
+    for (int code = 0x80; code <= 0xFF; ++code) {
+        const std::string one(1, static_cast<char>(code));
+        EXPECT_EQ(qv::utf8ToCp437(qv::cp437ToUtf8(one)), one) << code;
+    }
+}
+
+TEST(Utf8Prefix, CutsAfterWholeCharacters) {
+    const std::string name = "n\xC3\xA4"
+                             "chte\xE2\x82\xAC"; // nächte€
+    EXPECT_EQ(qv::utf8Prefix(name, 0), "");
+    EXPECT_EQ(qv::utf8Prefix(name, 2), "n\xC3\xA4");
+    EXPECT_EQ(qv::utf8Prefix(name, 6), "n\xC3\xA4"
+                                       "chte");
+    EXPECT_EQ(qv::utf8Prefix(name, 7), name);
+    EXPECT_EQ(qv::utf8Prefix(name, 12), name);
+}
+
 } // namespace

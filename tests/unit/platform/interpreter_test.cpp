@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/posix/interpreter.h"
+#include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
 namespace {
@@ -89,12 +90,56 @@ TEST_F(InterpreterTest, InterruptsAreIgnoredWhileTheCommandRunsAndRestoredAfter)
     EXPECT_EQ(now.sa_handler, SIG_DFL);
     ::sigaction(SIGQUIT, nullptr, &now);
     EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
 
-    // The child gets the default dispositions even if the parent ignores.
-    ::signal(SIGINT, SIG_IGN);
-    const RunResult killed = run("kill -INT $$; exit 0");
+TEST_F(InterpreterTest, CommandsGetTheKeysSignalsAsFoundAtTheStart) {
+    struct Case {
+        void (*found)(int);
+        const char* line;
+        uint8_t type, code;
+    };
+    const Case cases[] = {
+        {SIG_DFL, "kill -INT $$; exit 5", 1, SIGINT},
+        {SIG_DFL, "kill -QUIT $$; exit 5", 2, SIGQUIT},
+        {SIG_IGN, "kill -INT $$; exit 5", 0, 5}, // started under nohup-like care
+        {SIG_IGN, "kill -QUIT $$; exit 5", 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ::signal(SIGINT, c.found);
+        ::signal(SIGQUIT, c.found);
+        qv::posix::signals::takeStartDispositions();
+        // What the scheduler does with them itself does not matter.
+        ::signal(SIGINT, c.found == SIG_IGN ? SIG_DFL : SIG_IGN);
+        const RunResult result = run(c.line);
+        EXPECT_EQ(result.type, c.type);
+        EXPECT_EQ(result.code, c.code);
+    }
     ::signal(SIGINT, SIG_DFL);
-    EXPECT_EQ(killed.type, 1);
+    ::signal(SIGQUIT, SIG_DFL);
+    qv::posix::signals::takeStartDispositions();
+}
+
+TEST_F(InterpreterTest, ACallerThatIgnoredChildrenLosesNoStatus) {
+    // Ignored SIGCHLD leaves no child to wait for: the end is unknown, and
+    // unknown is never a success.
+    ::signal(SIGCHLD, SIG_IGN);
+    for (const char* line : {"exit 0", "exit 3", "kill -KILL $$"}) {
+        const RunResult lost = run(line);
+        EXPECT_TRUE(lost.started) << line;
+        EXPECT_EQ(lost.type, 2) << line;
+        EXPECT_EQ(lost.code, 0) << line;
+    }
+    // Taken back to the default at the start, every status is there again.
+    ::signal(SIGCHLD, SIG_IGN);
+    qv::posix::signals::takeStartDispositions();
+    struct sigaction now {};
+    ::sigaction(SIGCHLD, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    EXPECT_EQ(run("exit 3").code, 3);
+    const RunResult killed = run("kill -KILL $$");
+    EXPECT_EQ(killed.type, 2);
+    EXPECT_EQ(killed.code, SIGKILL);
 }
 
 TEST_F(InterpreterTest, VideoMemoryIsBlankAfterACommand) {

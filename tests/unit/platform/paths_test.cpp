@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +56,47 @@ TEST_F(DosPaths, MatchesEachPartExactlyElseWithoutCase) {
     for (const Case& c : cases) {
         EXPECT_EQ(mapDosPath(c.dos), c.mapped) << c.dos;
     }
+}
+
+TEST_F(DosPaths, InAUtf8LocaleEveryLetterMatchesWithoutCase) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    fs::create_directory("utf8");
+    touch("utf8/n\xC4\x81x.tkt"); // nāx.tkt
+    touch("utf8/N\xC3\x84"
+          "CHTE.TKT"); // NÄCHTE.TKT
+    touch("utf8/n\xC3\xA4"
+          "chte.tkt"); // nächte.tkt
+    touch("utf8/stra\xC3\x9F"
+          "e.log");         // straße.log
+    touch("utf8/\x84rger"); // code page 437, no UTF-8
+    struct Case {
+        const char* dos;
+        const char* mapped;
+    };
+    const Case cases[] = {
+        {"UTF8\\N\xC4\x80X.TKT", "utf8/n\xC4\x81x.tkt"}, // NĀX.TKT
+        {"utf8\\n\xC4\x81x.TKT", "utf8/n\xC4\x81x.tkt"},
+        {"utf8\\n\xC3\xA4"
+         "chte.tkt",
+         "utf8/n\xC3\xA4"
+         "chte.tkt"}, // the exact one wins
+        {"utf8\\N\xC3\xA4"
+         "chte.Tkt",
+         "utf8/N\xC3\x84"
+         "CHTE.TKT"}, // else the first in byte order
+        {"utf8\\STRA\xC3\x9F"
+         "E.LOG",
+         "utf8/stra\xC3\x9F"
+         "e.log"},
+        {"utf8\\STRASSE.LOG", "utf8/STRASSE.LOG"},             // a letter is matched, not spelt out
+        {"utf8\\m\xC3\xB6rder.log", "utf8/m\xC3\xB6rder.log"}, // a new file as typed
+        {"utf8\\\x84RGER", "utf8/\x84rger"},                   // bytes: ASCII case only
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mapDosPath(c.dos), c.mapped) << c.dos;
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
 }
 
 TEST_F(DosPaths, BackslashAloneIsTheRootAndLeadsAnAbsolutePath) {

@@ -29,8 +29,13 @@ TEST_P(LaunchCommandLine, ClearsThenRunsTheLineByItsRules) {
     if (*c.comspec != '\0') {
         fake.env["COMSPEC"] = c.comspec;
     }
+    int clearedBefore = -1;
+    fake.onCommand = [&](fake::FakePlatform& platform, const std::string&) {
+        clearedBefore = platform.clearings;
+    };
     core.launcher.launchCommand(c.command, 0);
-    EXPECT_EQ(fake.commands, (std::vector<std::string>{"CLS", c.line}));
+    EXPECT_EQ(fake.commands, std::vector<std::string>{c.line});
+    EXPECT_EQ(clearedBefore, 1) << "the command starts on a cleared screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,7 +65,7 @@ class LaunchStatus : public CommandLauncherTest,
                      public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(LaunchStatus, IsTypeTimes256PlusCode) {
-    fake.results = {{true, 0, 0, 7}, GetParam().result}; // the clearing's status is overwritten
+    fake.results = {GetParam().result};
     EXPECT_EQ(core.launcher.launchCommand("x", 0), GetParam().status);
     EXPECT_EQ(core.launcher.exitStatus(), GetParam().status);
 }
@@ -72,9 +77,28 @@ INSTANTIATE_TEST_SUITE_P(Table, LaunchStatus,
                                            StatusCase{{true, 0, 2, 15}, 527}));
 
 TEST_F(CommandLauncherTest, ASwappedRunIsAPlainRun) {
-    fake.results = {{true, 0, 0, 0}, {true, 0, 0, 4}};
+    fake.results = {{true, 0, 0, 4}};
     EXPECT_EQ(core.launcher.launchCommand("tar cf x.tar .", 1), 4);
-    EXPECT_EQ(fake.commands, (std::vector<std::string>{"CLS", "tar cf x.tar ."}));
+    EXPECT_EQ(fake.commands, std::vector<std::string>{"tar cf x.tar ."});
+}
+
+TEST_F(CommandLauncherTest, ACommandClsIsTheClearingWithStatusZero) {
+    const std::vector<std::string> before = screenRows();
+    for (const char* command : {"CLS", "cls", "Cls", " cls\t"}) {
+        SCOPED_TRACE(command);
+        fake.clearings = 0;
+        fake.results = {{true, 0, 0, 9}}; // what a process would have ended with
+        EXPECT_EQ(core.launcher.launchCommand(command, 0), 0);
+        EXPECT_EQ(fake.clearings, 1);
+        EXPECT_TRUE(fake.commands.empty()) << "no process";
+        EXPECT_EQ(screenRows(), before);
+    }
+    // Only the word alone: these are commands of the interpreter.
+    for (const char* command : {"clsx", "cls.sh", "echo cls"}) {
+        fake.commands.clear();
+        core.launcher.launchCommand(command, 0);
+        EXPECT_EQ(fake.commands, std::vector<std::string>{command});
+    }
 }
 
 TEST_F(CommandLauncherTest, PutsTheScreenBackWhateverTheCommandLeft) {
@@ -102,10 +126,9 @@ TEST_F(CommandLauncherTest, GoesBackToTheStartDirectory) {
 TEST_F(CommandLauncherTest, EndsWithTheDirectoryMessageWhenTheStartIsGone) {
     fake.opened = true;
     fake.onCommand = [](fake::FakePlatform& platform, const std::string& line) {
-        if (line != "CLS") {
-            platform.workingDirectory.clear(); // what getcwd gives for a removed directory
-            platform.missingDirectories.insert("/start");
-        }
+        (void)line;
+        platform.workingDirectory.clear(); // what getcwd gives for a removed directory
+        platform.missingDirectories.insert("/start");
     };
     try {
         core.launcher.launchCommand("cd .. && rmdir start", 0);
@@ -123,7 +146,7 @@ TEST_F(CommandLauncherTest, EndsWithTheDirectoryMessageWhenTheStartIsGone) {
 }
 
 TEST_F(CommandLauncherTest, AnInterpreterThatCannotStartIsARunTimeError) {
-    fake.results = {{true, 0, 0, 0}, {false, 2, 0, 0}};
+    fake.results = {{false, 2, 0, 0}};
     try {
         core.launcher.launchCommand("echo hi", 0);
         FAIL() << "the program went on";

@@ -122,11 +122,14 @@ TEST_F(RunHistoryOfRunner, RecordsEachRunWithItsStartAndStatus) {
     fake.today = {2026, 3, 14};
     fake.setTime(23, 59, 58);
     fake.onCommand = [](fake::FakePlatform& platform, const std::string& line) {
-        if (line != "CLS") {
-            platform.advance(5000); // past midnight
+        if (line == "CLS") {
+            return;
+        }
+        platform.advance(5000); // past midnight
+        if (line == "echo K\xC3\xB6ln") {
+            platform.results = {{true, 0, 0, 4}};
         }
     };
-    fake.results = {{true, 0, 0, 0}, {true, 0, 0, 4}};
     EXPECT_EQ(core.runner.runCommand("echo K\xC3\xB6ln", "echo K\x94ln"), 1);
     EXPECT_EQ(core.runner.runCommand("LOGOFF"), 0);
     EXPECT_EQ(core.runner.runCommand("echo two"), 1);

@@ -66,16 +66,8 @@ class SchedulerFixture : public ::testing::Test {
         return lines;
     }
 
-    // The command lines that ran, without the screen clearings.
-    std::vector<std::string> ranCommands() const {
-        std::vector<std::string> lines;
-        for (const std::string& line : fake.commands) {
-            if (line != "CLS") {
-                lines.push_back(line);
-            }
-        }
-        return lines;
-    }
+    // The command lines that ran (a clearing runs none).
+    std::vector<std::string> ranCommands() const { return fake.commands; }
 
     std::vector<std::string> screenRows() const {
         std::vector<std::string> rows;

@@ -154,11 +154,43 @@ TEST_F(ScriptWatcherTest, FaultyChangeKeepsTheListAndTellsWhyUntilTheNextRun) {
          {at(12, 30, 20), [&] { fake.pressKey(kEnter); }},
          {at(12, 30, 21), [&] { afterRun = statusLine(); }},
          {at(12, 30, 22), [&] { fake.pressKey(kEsc); }}});
-    EXPECT_EQ(told, padded("no command specified for time in line 3"));
+    EXPECT_EQ(told, padded("no command for time in line 3"));
     EXPECT_EQ(listWhileFaulty, (std::vector<std::string>{"13:00:00 echo a", "13:10:00 echo b"}));
     EXPECT_EQ(mended, padded("    0 echo a")) << "the status line as it was before the message";
     EXPECT_EQ(afterRun, padded("    0 echo a")) << "a run ends the message, leaving nothing of it";
     EXPECT_EQ(entries(), (std::vector<std::string>{"13:00:00 echo a", "13:20:00 echo c"}));
+}
+
+TEST_F(ScriptWatcherTest, AFaultInTheStatusLineKeepsItsKindAndWholeLineNumber) {
+    struct Case {
+        std::string faultyLine;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"13:30", "no command for time in line 1234"},
+        {"13:30," + std::string(36, 'x'), "Line 1234 to long. Use batch file"},
+        {"25:00,echo", "wrong time format in line 1234"},
+        {std::string("13:30,echo \0", 12), "Line 1234 holds a zero byte."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        fake.setTime(12, 30, 10);
+        start("13:00,echo a\n");
+        std::string told;
+        std::string script;
+        for (int i = 1; i < 1234; ++i) {
+            script += "; comment\n";
+        }
+        run({{at(12, 30, 12), [&] { writeScript(script + c.faultyLine + "\n13:00,echo a\n"); }},
+             {at(12, 30, 14), [&] { told = statusLine(); }},
+             {at(12, 30, 15), [&] { fake.pressKey(kEsc); }}});
+        EXPECT_EQ(told, padded(c.told));
+    }
+    // The longest of them still keeps a number of eleven digits whole.
+    for (ScriptFaultKind kind : {ScriptFaultKind::WrongTime, ScriptFaultKind::NoCommand,
+                                 ScriptFaultKind::TooLong, ScriptFaultKind::ZeroByte}) {
+        EXPECT_LE(scriptFaultStatus({kind, 99999999999}, "QVTAKT.TKT").size(), 41u);
+    }
 }
 
 TEST_F(ScriptWatcherTest, RemovedScriptIsToldAndReadAgainWhenItComesBack) {

@@ -62,10 +62,8 @@ class ServedMinutesClock : public SchedulerFixture,
     std::vector<std::string> run(const ClockCase& c) {
         std::vector<std::string> ran;
         fake.onCommand = [&](fake::FakePlatform& platform, const std::string& line) {
-            if (line != "CLS") {
-                ran.push_back(stamp(platform.readClock(), false) + " " + line);
-                platform.advance(static_cast<uint32_t>(c.commandSeconds) * 1000);
-            }
+            ran.push_back(stamp(platform.readClock(), false) + " " + line);
+            platform.advance(static_cast<uint32_t>(c.commandSeconds) * 1000);
         };
         std::vector<Step> steps = c.steps;
         const int64_t end = fake.monotonicMs + c.seconds * 1000;

@@ -23,7 +23,7 @@ void PrintTo(const LogoffCase& c, std::ostream* os) {
 
 class RunCommandLogoff : public TaskRunnerTest, public ::testing::WithParamInterface<LogoffCase> {};
 
-TEST_P(RunCommandLogoff, KnowsLogoffByItsFirstSixLetters) {
+TEST_P(RunCommandLogoff, KnowsLogoffAsAWordAtTheStart) {
     const LogoffCase& c = GetParam();
     core.fields.setLiveFieldCounter(1, 42);
     core.pickList.setPendingKey(13);
@@ -45,12 +45,13 @@ TEST_P(RunCommandLogoff, KnowsLogoffByItsFirstSixLetters) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RunCommandLogoff,
-                         ::testing::Values(LogoffCase{"LOGOFF", true}, LogoffCase{"logoff", true},
-                                           LogoffCase{"LogOff now", true},
-                                           LogoffCase{"LOGOFFX", true}, LogoffCase{"LOGOF", false},
-                                           LogoffCase{"log off", false},
-                                           LogoffCase{" LOGOFF", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunCommandLogoff,
+    ::testing::Values(LogoffCase{"LOGOFF", true}, LogoffCase{"logoff", true},
+                      LogoffCase{"LogOff now", true}, LogoffCase{"logoff\tnow", true},
+                      LogoffCase{"LOGOFFX", false}, LogoffCase{"logoff_report.sh", false},
+                      LogoffCase{"LOGOFFLINE=1 touch R", false}, LogoffCase{"LOGOF", false},
+                      LogoffCase{"log off", false}, LogoffCase{" LOGOFF", false}));
 
 TEST_F(TaskRunnerTest, LogoffWhileBlankBringsTheScreenBackFirst) {
     const std::vector<std::string> visible = screenRows();
@@ -109,7 +110,7 @@ TEST_F(TaskRunnerTest, LogsStartBeforeTheRunAndEndWithTheClockAfterIt) {
             platform.advance(65 * 1000);
         }
     };
-    fake.results = {{true, 0, 0, 0}, {true, 0, 0, 3}};
+    fake.results = {{true, 0, 0, 3}};
     core.runner.runCommand("echo hi");
     const std::vector<std::string> start = {"12:30:00 Programmstart von <echo hi>"};
     EXPECT_EQ(logDuringRun, start);
@@ -132,7 +133,7 @@ class RunStatusText : public TaskRunnerTest, public ::testing::WithParamInterfac
 
 TEST_P(RunStatusText, ShowsStatusAndCommandInTwentyCells) {
     const StatusCase& c = GetParam();
-    fake.results = {{true, 0, 0, 0}, c.result};
+    fake.results = {c.result};
     const std::string leftOfIt = fake.rowText(19, 0, 5);
     const std::string rightOfIt = fake.rowText(19, 25, 55);
     core.runner.runCommand(c.command);

@@ -300,8 +300,8 @@ TEST_F(FindDueTask, StopsAtTheFirstLaterEntry) {
     EXPECT_EQ(core.tickHandler.findDueTask("08:00:00"), -1);
 }
 
-// The search as specified: a walk from the first entry that stops at the
-// first later one.
+// The plain search, the reference for the halving one: a walk from the
+// first entry that stops at the first later one.
 int32_t walkForDueTask(const TaskList& tasks, const std::string& now) {
     for (uint32_t i = 1; i <= tasks.count(); ++i) {
         const int16_t order = compareTexts(tasks.entryRef(static_cast<uint16_t>(i)).substr(0, 5),

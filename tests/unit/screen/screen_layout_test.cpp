@@ -208,27 +208,15 @@ TEST(ScreenLayout, InfoValues) {
          "X           ",
          "ABCDEFGHIJKL",
          "      sec   "},
-        {"slashes",
-         "",
-         1,
-         "/var/log/qv.log",
-         1,
-         "X.TKT",
-         {2026, 1, 2},
-         "nicht def.  ",
-         "02.01.26    ",
-         "X           ",
-         "qv.log      ",
-         "      sec   "},
     };
     const Picture picture = loadPicture();
     for (const Case& k : cases) {
         Layout t;
         t.settings.logoffTime = k.logoff;
         t.settings.logOn = k.logOn;
-        t.settings.logPath = k.logPath;
+        t.settings.shownLogPath = k.logPath;
         t.settings.saverOn = k.saverOn;
-        t.settings.scriptName = k.script;
+        t.settings.shownScriptName = k.script;
         t.fake.today = k.date;
         t.layout.setupScreen();
         t.layout.drawScreenFrame();

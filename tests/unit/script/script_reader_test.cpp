@@ -340,14 +340,15 @@ TEST_F(ScriptReader, TakesAllOf65535TaskLinesAmongComments) {
 }
 
 TEST_F(ScriptReader, MissingScriptOrDirectoryCannotBeOpened) {
-    settings.scriptName = "TASKS.TKT";
+    settings.scriptName = "tasks.tkt";
+    settings.shownScriptName = "TASKS.TKT";
     Outcome outcome = run();
     ASSERT_TRUE(outcome.status.has_value());
     EXPECT_EQ(*outcome.status, 1);
     EXPECT_EQ(outcome.console.rfind("\nReading Script File ...\n", 0), 0u) << outcome.console;
     EXPECT_EQ(outcome.message, "Can't open TASKS.TKT. Program abort !!!");
 
-    fs::create_directory("TASKS.TKT");
+    fs::create_directory("tasks.tkt");
     outcome = run();
     EXPECT_EQ(outcome.message, "Can't open TASKS.TKT. Program abort !!!");
 }

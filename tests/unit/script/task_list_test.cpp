@@ -27,8 +27,9 @@ TaskList listOf(const std::vector<std::string>& texts) {
     return list;
 }
 
-// The specified sort, written out plainly over a vector, as the reference
-// for the orders the comparison's quirks produce.
+// The bubble sort of compareTexts, pass after pass of swaps of neighbours,
+// written out plainly over a vector: the reference for the orders the
+// comparison's quirks produce.
 std::vector<std::string> referenceBubbleSort(std::vector<std::string> texts, uint16_t ascending,
                                              uint16_t caseSensitive) {
     for (std::size_t pass = 1; pass < texts.size(); ++pass) {
