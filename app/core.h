@@ -3,12 +3,12 @@
 // builds it over the terminal, tests over the fake platform.
 
 #include "app/program_exit.h"
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "logbook/log_book.h"
 #include "platform/platform.h"
 #include "scheduler/command_launcher.h"
 #include "scheduler/script_watcher.h"
+#include "scheduler/served_minutes.h"
 #include "scheduler/task_runner.h"
 #include "scheduler/tick_handler.h"
 #include "screen/live_fields.h"
@@ -23,16 +23,18 @@ namespace qv {
 struct Core {
     explicit Core(platform::Platform& platform)
         : platform(platform), screen(platform), fields(platform), exit(platform, screen, fields),
-          saver(platform, screen, fields, settings, exit),
-          layout(platform, screen, settings, words), pickList(platform, screen),
-          logBook(platform, settings), launcher(platform, screen, saver, exit),
-          runner(platform, settings, words, screen, fields, saver, pickList, logBook, launcher),
-          tickHandler(platform, settings, words, tasks, fields, saver, pickList, runner),
-          watcher(platform, settings, words, tasks, screen) {}
+          saver(platform, screen, fields, settings, exit), layout(platform, screen, settings),
+          pickList(platform, screen), logBook(platform, settings),
+          launcher(platform, screen, saver, exit),
+          runner(platform, settings, saverWord, screen, fields, saver, pickList, logBook, launcher),
+          tickHandler(platform, settings, saverWord, servedMinutes, tasks, fields, saver, pickList,
+                      runner, layout),
+          watcher(platform, settings, saverWord, tasks, screen) {}
 
     platform::Platform& platform;
     Settings settings;
-    SchedulerWords words;
+    SaverWord saverWord;
+    ServedMinutes servedMinutes;
     TaskList tasks;
     TextScreen screen;
     LiveFields fields;

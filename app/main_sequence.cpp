@@ -26,6 +26,8 @@ namespace {
     // The platform clears, with no process: nothing the shell showed is lost.
     core.launcher.clearScreen();
     core.layout.setupScreen();
+    // The minute the scheduler starts in is not served on the day of the start.
+    core.servedMinutes.start(platform.readClock());
     readScript(platform, core.settings, core.screen, core.exit, core.tasks,
                &core.watcher.readIdentity());
     core.layout.drawScreenFrame();
@@ -34,6 +36,7 @@ namespace {
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
         core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
     }
+    core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  core.layout, &core.watcher);
     // The live fields still run here; only endProgram stops them.

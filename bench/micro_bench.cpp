@@ -114,8 +114,9 @@ void BM_FindDueTaskByWalk(benchmark::State& state) {
         walked.append(entry);
     }
     walked.append("00:00:00 out of order"); // not sorted: no halving
-    qv::TickHandler handler(s.fake, s.core.settings, s.core.words, walked, s.core.fields,
-                            s.core.saver, s.core.pickList, s.core.runner);
+    qv::TickHandler handler(s.fake, s.core.settings, s.core.saverWord, s.core.servedMinutes, walked,
+                            s.core.fields, s.core.saver, s.core.pickList, s.core.runner,
+                            s.core.layout);
     const std::string now = "23:59:30";
     for (auto _ : state) {
         benchmark::DoNotOptimize(handler.findDueTask(now));

@@ -210,7 +210,7 @@ for i in $(seq 0 19); do
     echo "$(date -d "@$((base + i * 600))" +%H:%M),echo task $i"
 done >"$dir/QVTAKT.TKT"
 session_start idle "$dir" "$BIN"
-if session_wait_text idle 'Ende mit Esc' 10; then
+if session_wait_text idle 'Esc Ende' 10; then
     declare -A watched=([qvtakt]=$(session_pid idle))
     if [ "$PEERS" = 1 ]; then
         start_peer atd -f
@@ -409,7 +409,7 @@ for n in 10 1000 65535; do
     write_script "$dir/QVTAKT.TKT" "$n"
     : >"$WORK/startup-$n" >"$WORK/memory-$n"
     for run in 1 2 3 4 5; do
-        line=$(cd "$dir" && TERM=xterm-256color LANG=C.UTF-8 "$DRIVER" start 'Ende mit Esc' -- "$BIN")
+        line=$(cd "$dir" && TERM=xterm-256color LANG=C.UTF-8 "$DRIVER" start 'Esc Ende' -- "$BIN")
         echo "$line" | sed 's/.*startup_ms=\([0-9.]*\).*/\1/' >>"$WORK/startup-$n"
         echo "$line" | sed 's/.*vmhwm_kb=\([0-9]*\).*/\1/' >>"$WORK/memory-$n"
     done

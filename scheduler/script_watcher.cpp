@@ -1,9 +1,9 @@
 #include "scheduler/script_watcher.h"
 
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "screen/pick_list.h"
 #include "screen/screen_geometry.h"
+#include "screen/screen_saver.h"
 #include "screen/text_screen.h"
 #include "script/script_reader.h"
 #include "script/task_list.h"
@@ -23,12 +23,13 @@ using pickAnswer::kGoOn;
 } // namespace
 
 ScriptWatcher::ScriptWatcher(platform::Platform& platform, const Settings& settings,
-                             SchedulerWords& words, TaskList& tasks, TextScreen& screen)
-    : platform_(platform), settings_(settings), words_(words), tasks_(tasks), screen_(screen) {}
+                             SaverWord& saverWord, TaskList& tasks, TextScreen& screen)
+    : platform_(platform), settings_(settings), saverWord_(saverWord), tasks_(tasks),
+      screen_(screen) {}
 
 uint16_t ScriptWatcher::onPoll(uint16_t item, uint16_t barRow, bool keyRead) {
     // Nothing is drawn on the blank screen of the saver; it shows later.
-    const bool visible = words_.saverActive == 0;
+    const bool visible = saverWord_.saverActive == 0;
     if (visible) {
         showMessage();
     }

@@ -13,7 +13,7 @@
 namespace qv {
 
 struct Settings;
-struct SchedulerWords;
+struct SaverWord;
 class TaskList;
 class TextScreen;
 
@@ -25,7 +25,7 @@ struct ListStart {
 
 class ScriptWatcher {
   public:
-    ScriptWatcher(platform::Platform& platform, const Settings& settings, SchedulerWords& words,
+    ScriptWatcher(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
                   TaskList& tasks, TextScreen& screen);
 
     // The identity of the file as the start read it; the start fills it.
@@ -51,7 +51,7 @@ class ScriptWatcher {
 
     platform::Platform& platform_;
     const Settings& settings_;
-    SchedulerWords& words_;
+    SaverWord& saverWord_;
     TaskList& tasks_;
     TextScreen& screen_;
     platform::FileIdentity identity_;  // of the file last read, or none

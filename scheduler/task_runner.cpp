@@ -1,6 +1,5 @@
 #include "scheduler/task_runner.h"
 
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/time_text.h"
@@ -43,16 +42,15 @@ CommandToRun commandToRun(const std::string& command) {
     return {trimLeadingBlanksAndTabs(trimTrailingBlanks(command.substr(4))), 1};
 }
 
-TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings,
-                       SchedulerWords& words, TextScreen& screen, LiveFields& fields,
-                       ScreenSaver& saver, PickList& pickList, LogBook& logBook,
-                       CommandLauncher& launcher)
-    : platform_(platform), settings_(settings), words_(words), screen_(screen), fields_(fields),
-      saver_(saver), pickList_(pickList), logBook_(logBook), launcher_(launcher) {}
+TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
+                       TextScreen& screen, LiveFields& fields, ScreenSaver& saver,
+                       PickList& pickList, LogBook& logBook, CommandLauncher& launcher)
+    : platform_(platform), settings_(settings), saverWord_(saverWord), screen_(screen),
+      fields_(fields), saver_(saver), pickList_(pickList), logBook_(logBook), launcher_(launcher) {}
 
 uint16_t TaskRunner::runCommand(const std::string& command, const std::string& shown) {
-    if (words_.saverActive == 1) {
-        words_.saverActive = 0;
+    if (saverWord_.saverActive == 1) {
+        saverWord_.saverActive = 0;
         saver_.toggleScreenSaver();
     }
     if (isLogoffCommand(command)) {

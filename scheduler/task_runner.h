@@ -10,7 +10,7 @@
 namespace qv {
 
 struct Settings;
-struct SchedulerWords;
+struct SaverWord;
 class TextScreen;
 class LiveFields;
 class ScreenSaver;
@@ -39,7 +39,7 @@ CommandToRun commandToRun(const std::string& command);
 
 class TaskRunner {
   public:
-    TaskRunner(platform::Platform& platform, const Settings& settings, SchedulerWords& words,
+    TaskRunner(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
                TextScreen& screen, LiveFields& fields, ScreenSaver& saver, PickList& pickList,
                LogBook& logBook, CommandLauncher& launcher);
 
@@ -58,7 +58,7 @@ class TaskRunner {
   private:
     platform::Platform& platform_;
     const Settings& settings_;
-    SchedulerWords& words_;
+    SaverWord& saverWord_;
     TextScreen& screen_;
     LiveFields& fields_;
     ScreenSaver& saver_;

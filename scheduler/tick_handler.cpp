@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/time_text.h"
 #include "logbook/log_book.h"
+#include "scheduler/served_minutes.h"
 #include "scheduler/task_runner.h"
 #include "screen/live_fields.h"
 #include "screen/pick_list.h"
@@ -39,11 +39,22 @@ std::string minuteText(int32_t minute) {
 
 } // namespace
 
+int32_t NextRun::minuteOfDay() const {
+    return ServedMinutes::minuteOfDay(minute);
+}
+
 TickHandler::TickHandler(platform::Platform& platform, const Settings& settings,
-                         SchedulerWords& words, const TaskList& tasks, LiveFields& fields,
-                         ScreenSaver& saver, PickList& pickList, TaskRunner& runner)
-    : platform_(platform), settings_(settings), words_(words), tasks_(tasks), fields_(fields),
-      saver_(saver), pickList_(pickList), runner_(runner) {}
+                         SaverWord& saverWord, ServedMinutes& served, const TaskList& tasks,
+                         LiveFields& fields, ScreenSaver& saver, PickList& pickList,
+                         TaskRunner& runner, ScreenLayout& layout)
+    : platform_(platform), settings_(settings), saverWord_(saverWord), served_(served),
+      tasks_(tasks), fields_(fields), saver_(saver), pickList_(pickList), runner_(runner),
+      layout_(layout) {}
+
+bool TickHandler::logoffReached(const std::string& minute) const {
+    return !isBlank(settings_.logoffTime) &&
+           compareTexts(minuteOf(settings_.logoffTime), minuteOf(minute), 1) <= 0;
+}
 
 uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     const uint16_t key = pickList_.getPendingKey();
@@ -54,35 +65,36 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;
     }
-    if (!isBlank(settings_.logoffTime)) {
-        const std::string now = currentTimeText(platform_);
-        if (compareTexts(minuteOf(settings_.logoffTime), minuteOf(now), 1) <= 0) {
-            pickList_.setPendingKey(keys::kEsc);
-            return kEndList;
-        }
+    if (logoffReached(currentTimeText(platform_))) {
+        pickList_.setPendingKey(keys::kEsc);
+        return kEndList;
     }
 
     if (settings_.saverOn != 0) {
-        if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 && words_.saverActive == 0) {
-            words_.saverActive = 1;
-            saver_.toggleScreenSaver();
-        } else if (pickList_.getPendingKey() != 0) {
+        // A key read in this poll came while the screen showed: it counts
+        // before a countdown that ran out in the same poll, so that the bar
+        // it moves is the one on the screen.
+        if (pickList_.getPendingKey() != 0) {
             fields_.setLiveFieldCounter(kCountdownSlot,
                                         countdownAfterActivity(settings_.saverSeconds));
             pickList_.setPendingKey(0);
-            if (words_.saverActive == 1) {
-                words_.saverActive = 0;
+            if (saverWord_.saverActive == 1) {
+                saverWord_.saverActive = 0;
                 saver_.toggleScreenSaver();
                 return kIgnoreKey; // the key only woke the screen
             }
+        } else if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 &&
+                   saverWord_.saverActive == 0) {
+            saverWord_.saverActive = 1;
+            saver_.toggleScreenSaver();
         }
     }
 
     const platform::ClockReading now = platform_.readClock();
-    const int32_t minute = words_.servedMinute.due(
-        now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
+    const int32_t minute =
+        served_.due(now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
     if (minute == ServedMinutes::kNoMinute) {
-        expectNextMinute(now);
+        lookAhead(now);
         return kGoOn;
     }
     const int32_t due = findDueTask(minuteText(minute));
@@ -93,22 +105,65 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;
     }
-    words_.servedMinute.markServed();
-    expectedFor_ = -1; // the clock may be back in a minute it told of before
+    served_.markServed();
+    expectedFor_ = -1; // the clock may be back in a minute it looked ahead in before
+    lookAhead(platform_.readClock());
     return kGoOn;
 }
 
-void TickHandler::expectNextMinute(const platform::ClockReading& now) {
-    const int32_t minute = now.time.hours * 60 + now.time.minutes;
-    if (minute == expectedFor_) {
+NextRun TickHandler::nextRun(const platform::ClockReading& now) {
+    NextRun run;
+    if (tasks_.count() == 0) {
+        return run;
+    }
+    const int64_t minute =
+        served_.next(now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
+    if (minute == ServedMinutes::kNoRun) {
+        return run;
+    }
+    const int32_t task = findDueTask(minuteText(ServedMinutes::minuteOfDay(minute)));
+    if (isLogoffCommand(tasks_.writtenCommand(static_cast<uint16_t>(task)))) {
+        return run; // the scheduler ends there
+    }
+    if (!isBlank(settings_.logoffTime) &&
+        (ServedMinutes::dayOf(minute) != ServedMinutes::dayNumber(now.date) ||
+         logoffReached(minuteText(ServedMinutes::minuteOfDay(minute))))) {
+        return run; // the logoff time comes first, on this day
+    }
+    run.minute = minute;
+    run.task = task;
+    return run;
+}
+
+void TickHandler::lookAhead(const platform::ClockReading& now) {
+    const int64_t minute = ServedMinutes::minuteCount(now);
+    if (minute != expectedFor_ || tasks_.generation() != listSeen_) {
+        expectedFor_ = minute;
+        listSeen_ = tasks_.generation();
+        const NextRun next = nextRun(now);
+        platform_.expectCommandAt(next.found() && next.minute == minute + 1 ? next.minuteOfDay()
+                                                                            : -1);
+        bannerWanted_.clear();
+        if (next.found()) {
+            const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(next.task));
+            bannerWanted_ = minuteText(next.minuteOfDay()).substr(0, 5);
+            bannerWanted_ += ' ';
+            bannerWanted_ += TaskList::commandOf(entry);
+        }
+    }
+    // Nothing is drawn on the saver's blank screen; it shows when it wakes.
+    if (saverWord_.saverActive != 0) {
         return;
     }
-    expectedFor_ = minute;
-    const int32_t next = (minute + 1) % 1440;
-    // Midnight's minute belongs to a day whose minutes are all still to serve.
-    const bool due = findDueTask(minuteText(next)) != -1 &&
-                     (next == 0 || !words_.servedMinute.servedToday(next));
-    platform_.expectCommandAt(due ? next : -1);
+    if (bannerWanted_ != bannerShown_) {
+        layout_.drawBanner(bannerWanted_);
+        bannerShown_ = bannerWanted_;
+    }
+    if (now.date.day != dateShown_.day || now.date.month != dateShown_.month ||
+        now.date.year != dateShown_.year) {
+        layout_.drawDate(now.date);
+        dateShown_ = now.date;
+    }
 }
 
 int32_t TickHandler::findDueTask(const std::string& now) const {

@@ -1,5 +1,7 @@
 #include "screen/live_fields.h"
 
+#include <algorithm>
+
 #include "foundation/settings.h"
 #include "screen/screen_geometry.h"
 
@@ -52,7 +54,7 @@ void LiveFields::setLiveFieldAttribute(uint16_t slot, uint16_t attribute) {
     }
 }
 
-void LiveFields::setLiveFieldCounter(uint16_t slot, uint16_t value) {
+void LiveFields::setLiveFieldCounter(uint16_t slot, uint32_t value) {
     if (slot < kSlots) {
         fields_[slot].counter = value;
     }
@@ -147,7 +149,7 @@ void LiveFields::liveFieldTick() {
 
     for (LiveField& field : fields_) {
         if (field.type == kElapsedType) {
-            ++field.counter; // wraps from 65,535 to 0
+            field.counter = std::min(field.counter + 1, kLongestElapsed);
         } else if (field.type == kCountdownType && field.counter != 0) {
             --field.counter;
         }
@@ -199,7 +201,7 @@ void LiveFields::liveFieldTick() {
     video.setCursor(keptRow, keptColumn);
 }
 
-void LiveFields::buildElapsedText(uint16_t counter) {
+void LiveFields::buildElapsedText(uint32_t counter) {
     putHour(counterText_, counter / 3600u);
     counterText_[2] = ':';
     putTwoDigits(counterText_, 3, counter % 3600u / 60u);
@@ -207,7 +209,7 @@ void LiveFields::buildElapsedText(uint16_t counter) {
     putTwoDigits(counterText_, 6, counter % 60u);
 }
 
-void LiveFields::buildNumberText(uint16_t counter) {
+void LiveFields::buildNumberText(uint32_t counter) {
     uint32_t value = counter;
     for (int i = 4; i >= 0; --i) {
         // The units digit always shows; leading zeros are blanks.

@@ -24,20 +24,23 @@ struct LiveField {
     uint8_t row = 0;
     uint8_t column = 70;
     uint8_t attribute = 0x0F;
-    uint16_t counter = 0; // 16 bits: an elapsed time wraps from 65,535 to 0
+    // An elapsed time counts on to 99:59:59 and stays there: runs of months
+    // would wrap a 16-bit count after 18:12:15.
+    uint32_t counter = 0;
     bool enabled = false;
 };
 
 class LiveFields {
   public:
     static constexpr uint16_t kSlots = 5;
+    static constexpr uint32_t kLongestElapsed = (99 * 60 + 59) * 60 + 59;
 
     explicit LiveFields(platform::Platform& platform);
 
     void setLiveFieldType(uint16_t slot, uint16_t type);
     void setLiveFieldPosition(uint16_t slot, uint16_t row, uint16_t column);
     void setLiveFieldAttribute(uint16_t slot, uint16_t attribute);
-    void setLiveFieldCounter(uint16_t slot, uint16_t value);
+    void setLiveFieldCounter(uint16_t slot, uint32_t value);
     uint16_t liveFieldEnabled(uint16_t slot) const;
     uint16_t liveFieldCounterNonZero(uint16_t slot) const;
     uint16_t startLiveField(uint16_t slot);
@@ -60,8 +63,8 @@ class LiveFields {
     const std::string& suffixText() const { return suffix_; }
 
   private:
-    void buildElapsedText(uint16_t counter);
-    void buildNumberText(uint16_t counter);
+    void buildElapsedText(uint32_t counter);
+    void buildNumberText(uint32_t counter);
 
     platform::Platform& platform_;
     std::array<LiveField, kSlots> fields_{};

@@ -46,8 +46,10 @@ inline constexpr int kCountdownRow = 11;
 inline constexpr int kCountdownWidth = 5;
 inline constexpr int kSaverUnitColumn = 72;
 
-// The elapsed time on the banner line; the banner's own text ends before it.
-inline constexpr int kElapsedRow = platform::kScreenRows - 1;
+// The banner line at the bottom, and the elapsed time at its end; the
+// banner's own text ends before it.
+inline constexpr int kBannerRow = platform::kScreenRows - 1;
+inline constexpr int kElapsedRow = kBannerRow;
 inline constexpr int kElapsedColumn = 70;
 inline constexpr int kElapsedWidth = 8;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/time_text.h"
@@ -18,12 +17,19 @@ constexpr std::size_t kLogNameWidth = 12; // may run over the frame and the shad
 
 const std::string kTitle = std::string(30, ' ') + "QV TAKT Version 1.0" + std::string(31, ' ');
 
-// Centred in the 80 columns; the elapsed-time field follows it.
-constexpr char kBannerText[] = "QV TAKT  -  Aufgaben nach der Uhrzeit  -  Ende mit Esc";
-constexpr std::size_t kBannerLength = sizeof kBannerText - 1;
-constexpr std::size_t kBannerStart = (80 - kBannerLength) / 2;
-static_assert(kBannerStart + kBannerLength <= geometry::kElapsedColumn,
-              "the banner must end before the elapsed time");
+// Row 24: the next run from column 1, the key hint ending two columns
+// before the elapsed time, which the live field writes from its column on.
+using geometry::kBannerRow;
+using geometry::kElapsedColumn;
+constexpr int kNextColumn = 1;
+constexpr char kNextWord[] = "N\x84"
+                             "chste "; // code page 437
+constexpr char kKeyHint[] = "Tab Verlauf  Esc Ende";
+constexpr std::size_t kHintLength = sizeof kKeyHint - 1;
+constexpr int kHintColumn = kElapsedColumn - 2 - static_cast<int>(kHintLength);
+// The next run's text ends two blanks before the hint.
+constexpr std::size_t kNextWidth = static_cast<std::size_t>(kHintColumn - 2 - kNextColumn);
+static_assert(kNextWidth >= sizeof kNextWord - 1 + 6 + 20, "room for a command of 20 cells");
 
 // Where a title stands on the task-list box's edge: centred over the window,
 // an odd cell over to the right.
@@ -32,10 +38,13 @@ int titleColumn(const std::string& title) {
     return geometry::kListWindow.left + (width - static_cast<int>(title.size()) + 1) / 2;
 }
 
-std::string bannerLine() {
-    std::string line(kBannerStart, ' ');
-    line += kBannerText;
-    line.resize(80, ' ');
+std::string bannerLine(const std::string& nextRun) {
+    std::string line(static_cast<std::size_t>(kElapsedColumn), ' ');
+    if (!nextRun.empty()) {
+        const std::string text = (kNextWord + nextRun).substr(0, kNextWidth);
+        line.replace(kNextColumn, text.size(), text);
+    }
+    line.replace(static_cast<std::size_t>(kHintColumn), kHintLength, kKeyHint);
     return line;
 }
 
@@ -56,8 +65,8 @@ std::string logFileName(const std::string& path) {
 } // namespace
 
 ScreenLayout::ScreenLayout(platform::Platform& platform, TextScreen& screen,
-                           const Settings& settings, SchedulerWords& words)
-    : platform_(platform), screen_(screen), settings_(settings), words_(words) {}
+                           const Settings& settings)
+    : platform_(platform), screen_(screen), settings_(settings) {}
 
 void ScreenLayout::setupScreen() {
     screen_.setPalette(settings_.colour != 1 ? kMonochromePalette : kColourPalette);
@@ -65,7 +74,6 @@ void ScreenLayout::setupScreen() {
     platform_.openScreen();
     screen_.prepareConsole();
     screen_.setTextAttribute(panelAttr());
-    words_.servedMinute.start(platform_.readClock());
 }
 
 uint8_t ScreenLayout::panelAttr() const {
@@ -94,7 +102,8 @@ void ScreenLayout::drawScreenFrame() {
     screen_.drawSeparator(geometry::kListSeparatorRow, list.left, list.right, kListSeparator,
                           panel);
     screen_.writeDirect(0, 0, kTitle, barAttr());
-    screen_.writeDirect(geometry::kElapsedRow, 0, bannerLine(), barAttr());
+    screen_.writeDirect(kBannerRow, 0, std::string(platform::kScreenColumns, ' '), barAttr());
+    drawBanner(std::string());
     drawListTitle(kTaskListTitle);
     screen_.writeAt(3, 58, "[ Info ]", panel);
     screen_.writeAt(geometry::kClockRow, 51, "Aktuelle Zeit:", label);
@@ -123,10 +132,7 @@ void ScreenLayout::drawInfoValues() {
                                                   : settings_.logoffTime,
                     panelAttr());
 
-    // Read once: the date is not brought up to date after midnight.
-    const platform::Date today = platform_.date();
-    screen_.writeAt(7, kValueColumn, twoDigitFields(today.day, today.month, today.year % 100, '.'),
-                    panelAttr());
+    drawDate(platform_.date());
 
     screen_.writeAt(9, kValueColumn, textBefore(".", settings_.shownScriptName, 1, 0), panelAttr());
 
@@ -141,6 +147,15 @@ void ScreenLayout::drawInfoValues() {
         screen_.writeAt(geometry::kCountdownRow, kValueColumn, "unbenutzt", panelAttr());
     }
     screen_.setHardwareCursor(0, 0);
+}
+
+void ScreenLayout::drawBanner(const std::string& nextRun) {
+    screen_.writeDirect(kBannerRow, 0, bannerLine(nextRun), barAttr());
+}
+
+void ScreenLayout::drawDate(const platform::Date& date) {
+    screen_.writeAt(7, kValueColumn, twoDigitFields(date.day, date.month, date.year % 100, '.'),
+                    panelAttr());
 }
 
 int isBlank(const std::string& text) {

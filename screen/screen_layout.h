@@ -10,7 +10,6 @@
 namespace qv {
 
 struct Settings;
-struct SchedulerWords;
 class TextScreen;
 
 // The task-list box's titles: over the task list, over the history.
@@ -19,12 +18,17 @@ inline constexpr char kHistoryTitle[] = "[ Verlauf ]";
 
 class ScreenLayout {
   public:
-    ScreenLayout(platform::Platform& platform, TextScreen& screen, const Settings& settings,
-                 SchedulerWords& words);
+    ScreenLayout(platform::Platform& platform, TextScreen& screen, const Settings& settings);
 
     void setupScreen();
     void drawScreenFrame();
     void drawInfoValues();
+    // Row 24 left of the elapsed time: "N\x84chste " and the next run's
+    // minute and command (HH:MM command, cut to fit), or nothing, then the
+    // key hint.
+    void drawBanner(const std::string& nextRun);
+    // The info panel's date.
+    void drawDate(const platform::Date& date);
 
     // Writes the title on the task-list box's top edge, centred, the edge
     // drawn again around it: the box shows the task list or the history.
@@ -38,7 +42,6 @@ class ScreenLayout {
     platform::Platform& platform_;
     TextScreen& screen_;
     const Settings& settings_;
-    SchedulerWords& words_;
 };
 
 // 1 when the text holds, in its first 255 characters, only blanks, tabs,

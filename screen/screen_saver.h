@@ -15,6 +15,13 @@ class TextScreen;
 class LiveFields;
 class ProgramEnd;
 
+// Whether the saver shows the blank screen: 1 while it does. The clock's
+// handler sets it as it blanks and wakes the screen; a run and a re-read of
+// the script ask it.
+struct SaverWord {
+    uint16_t saverActive = 0;
+};
+
 struct SavedScreen {
     uint16_t top = 0;
     uint16_t left = 0;

@@ -159,6 +159,7 @@ void TaskList::append(const std::string& text, const std::string& writtenCommand
     orderedByMinute_ = orderedByMinute_ && plainText(minute) &&
                        (entries_.size() == 1 || minuteOf(entries_[entries_.size() - 2]) <= minute);
     cached_ = false;
+    generation_ = newGeneration();
 }
 
 uint16_t TaskList::count() const {
@@ -249,7 +250,13 @@ uint32_t TaskList::firstOfMinute(std::string_view minute) const {
     return cachedFirst_;
 }
 
+uint64_t TaskList::newGeneration() {
+    static uint64_t changes = 0;
+    return ++changes;
+}
+
 void TaskList::changed() {
+    generation_ = newGeneration();
     cached_ = false;
     orderedByMinute_ = true;
     for (std::size_t i = 0; i < entries_.size() && orderedByMinute_; ++i) {

@@ -37,15 +37,20 @@ class TaskList {
     // first five bytes equal the minute's, or 0. The last answer is kept, so
     // that the polls of one minute cost the same for any length of list.
     uint32_t firstOfMinute(std::string_view minute) const;
+    // Changes with every change of the list; a list moved in brings its own,
+    // which no other list has had.
+    uint64_t generation() const { return generation_; }
 
   private:
     void changed();
+    static uint64_t newGeneration();
 
     std::vector<std::string> entries_;
     // Beside entries_, in their order; empty while every command as written
     // is the entry's own.
     std::vector<std::string> writtenCommands_;
     bool orderedByMinute_ = true;
+    uint64_t generation_ = 0;
     // The last firstOfMinute, valid until the list changes.
     mutable bool cached_ = false;
     mutable std::string cachedMinute_;

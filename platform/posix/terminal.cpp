@@ -347,6 +347,7 @@ void Terminal::enter() {
     reset_prog_mode();
     if (commandRan) {
         flushinp(); // keys typed for the command that it did not read
+        normalCleared_ = false;
     }
     signals::setScreenTaken(true);
     if (mouseWanted_) {
@@ -589,9 +590,17 @@ void Terminal::clearScreen(platform::Video& video) {
         suspend();
         settleOutput();
     }
+    writeClearing();
+}
+
+void Terminal::writeClearing() {
+    if (normalCleared_) {
+        return;
+    }
     std::fflush(stdout);
     writeAll(1, clearingBytes());
     settleOutput();
+    normalCleared_ = true;
 }
 
 void Terminal::prepareHandOver() {
@@ -602,9 +611,7 @@ void Terminal::prepareHandOver() {
     ::tcgetattr(1, &keys);
     leave();
     settleOutput();
-    std::fflush(stdout);
-    writeAll(1, clearingBytes());
-    settleOutput();
+    writeClearing();
     // Until the command starts, a key is the scheduler's, read as before:
     // not echoed on the cleared terminal, and kept if it takes the screen
     // back. A crash meanwhile still puts the shell's modes back.

@@ -91,6 +91,8 @@ class Terminal {
     // Where video row `row` stands on the terminal; -1 where it is left out.
     int terminalRow(int row) const;
     void drawSizeNotice();
+    // Clears the normal screen into the scrollback, unless it is cleared.
+    void writeClearing();
     void writeScreenText(const platform::Video& video);
 
     bool open_ = false;    // the scheduler has the terminal
@@ -98,6 +100,11 @@ class Terminal {
     // Left and cleared ahead of a command, the keys still read raw.
     bool handOverReady_ = false;
     termios handOverModes_{}; // the shell's modes as leaving set them
+    // The normal screen is as a clearing left it, nothing written since: a
+    // hand-over taken back (a key, a step of the clock in its last
+    // milliseconds) and made again, or the command's own clearing after it,
+    // clears it no second time.
+    bool normalCleared_ = false;
     bool repaint_ = true;  // the next presentation sends every cell
     bool utf8_ = false;
     bool alternateScreen_ = false;

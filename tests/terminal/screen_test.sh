@@ -29,6 +29,7 @@ expect_picture() {
     overlay 5 66 '????????' '?'    # clock
     overlay 11 66 '?????' '?'      # saver countdown
     overlay 24 70 '????????' '?'   # time since start
+    overlay 24 1 'Nächste 10:05 echo hallo' B # the next run
 }
 
 # overlay ROW COLUMN TEXT LETTER
@@ -44,7 +45,7 @@ overlay() {
 }
 
 # Box characters as the terminal's line-drawing set shows them (C locale).
-declare -A NARROW=([╔]=┌ [╗]=┐ [╚]=└ [╝]=┘ [═]=─ [║]=│ [╟]=├)
+declare -A NARROW=([╔]=┌ [╗]=┐ [╚]=└ [╝]=┘ [═]=─ [║]=│ [╟]=├ [ä]=a)
 
 # check_screen LABEL PANEL BAR LABELATTR [narrow]
 check_screen() {
@@ -163,7 +164,7 @@ tt_expect "centred: margin in the terminal's own colours" \
 tmux_ resize-window -t tt -x 80 -y 25
 tt_wait_row 0 'QV TAKT Version 1.0' 5 || tt_fail 'resized: no repaint at the top'
 tt_expect 'resized: frame row' "$(tt_row 3)" "${PICTURE[3]}"
-tt_expect 'resized: banner' "$(tt_cells 24 0 60)" "${PICTURE[24]:0:60}"
+tt_expect 'resized: banner' "$(tt_cells 24 0 60)" " Nächste 10:05 echo hallo${PICTURE[24]:25:35}"
 tmux_ resize-window -t tt -x 60 -y 20
 tt_wait_row 0 '80 × 24' 5 || tt_fail 'smaller: no notice of the size needed'
 tt_expect 'smaller: only the notice' "$(tt_screen | tr -d ' \n')" \

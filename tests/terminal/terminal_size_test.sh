@@ -15,7 +15,8 @@ tt_wait_row 23 '0:00:0' || tt_fail_now 'no elapsed time on the last row'
 for row in 0 1 2 3 13 20 21 22; do
     tt_expect "24 rows: row $row" "$(tt_glyphs "$row")" "${PICTURE[$row]}"
 done
-tt_expect '24 rows: the banner on the last row' "$(tt_cells 23 0 60)" "${PICTURE[24]:0:60}"
+tt_expect '24 rows: the banner on the last row' "$(tt_cells 23 0 60)" \
+    " Nächste 10:01 echo ran >ran.txt${PICTURE[24]:32:28}"
 tt_esc
 tt_wait_exit || tt_fail_now 'no end on Esc'
 tt_expect '24 rows: exit status' "$TT_STATUS" 0
@@ -31,7 +32,7 @@ tt_wait_row 3 'Task Liste' 5 || tt_fail_now 'grown: no screen'
 for row in 0 3 21 22 23; do
     tt_expect "grown: row $row" "$(tt_glyphs "$row")" "${PICTURE[$row]}"
 done
-tt_expect 'grown: the banner' "$(tt_cells 24 0 60)" "${PICTURE[24]:0:60}"
+tt_expect 'grown: the banner' "$(tt_cells 24 0 60)" " Nächste 10:01 echo ran >ran.txt${PICTURE[24]:32:28}"
 tt_wait_row 19 'echo ran' || tt_fail 'grown: no status of the run'
 tt_esc
 tt_wait_exit || tt_fail_now 'no end on Esc'

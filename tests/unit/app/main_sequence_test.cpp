@@ -87,6 +87,9 @@ TEST_F(MainSequence, RunsToTheEndBetweenTwoClearings) {
     EXPECT_TRUE(platform.commands.empty()) << "no task was due, and a clearing runs no process";
     EXPECT_EQ(core->tasks.count(), 1);
     EXPECT_FALSE(core->fields.hookInstalled());
+    // The minute of the start is served on the day of the start.
+    EXPECT_TRUE(core->servedMinutes.servedToday(9 * 60));
+    EXPECT_FALSE(core->servedMinutes.servedToday(8 * 60 + 59));
 }
 
 TEST_F(MainSequence, AsRootAScriptOthersCanWriteIsToldInTheStatusLineAndStillRuns) {

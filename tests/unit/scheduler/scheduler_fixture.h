@@ -39,9 +39,11 @@ class SchedulerFixture : public ::testing::Test {
     // the hook installed and the clock, countdown and elapsed time running.
     void startScreen() {
         core.layout.setupScreen();
+        core.servedMinutes.start(fake.readClock());
         core.layout.drawScreenFrame();
         core.layout.drawInfoValues();
         core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+        core.tickHandler.lookAhead(fake.readClock());
     }
 
     void setTasks(std::initializer_list<const char*> entries) {

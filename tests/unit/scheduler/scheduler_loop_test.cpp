@@ -68,15 +68,15 @@ TEST_F(SchedulerLoopTest, EnterRunsTheChosenTaskAndTheListStartsAgainOnTheFirst)
                                         "08:00:00 Programmende von <echo one>. Exit Status :   0",
                                         "08:00:00 Shutdown des Task Managers", ""}));
     // A run by hand serves no minute.
-    EXPECT_FALSE(core.words.servedMinute.servedToday(9 * 60));
-    EXPECT_FALSE(core.words.servedMinute.servedToday(10 * 60));
+    EXPECT_FALSE(core.servedMinutes.servedToday(9 * 60));
+    EXPECT_FALSE(core.servedMinutes.servedToday(10 * 60));
 }
 
 TEST_F(SchedulerLoopTest, ADueTaskRunsBeforeTheOneChosenOnTheSamePoll) {
     setTasks({"11:00:00 echo chosen", "12:30:00 echo due"});
     runDueAndChosenOnOnePoll();
     EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo due", "echo chosen"}));
-    EXPECT_TRUE(core.words.servedMinute.servedToday(12 * 60 + 30));
+    EXPECT_TRUE(core.servedMinutes.servedToday(12 * 60 + 30));
 }
 
 // An entry of a script in UTF-8: the list and the status line show its code
@@ -224,7 +224,7 @@ TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
     int barAttributeAfterWake = 0;
     fake.onIdle = [&, woke = false](fake::FakePlatform& platform) mutable {
         platform.advance(100);
-        if (core.words.saverActive == 1 && !woke) {
+        if (core.saverWord.saverActive == 1 && !woke) {
             woke = true;
             platform.mouse = {pressAt(5, 5000), pressAt(5, 5100)}; // a double click
         } else if (woke && platform.mouse.empty() && titleAfterWake.empty()) {
@@ -240,6 +240,35 @@ TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
     EXPECT_EQ(titleAfterWake, "QV TAKT Version 1.0");
     EXPECT_TRUE(ranCommands().empty()) << "the first press only woke the screen";
     EXPECT_EQ(barAttributeAfterWake, 0x70) << "the second press moved the bar";
+}
+
+// A key read in the very poll in which the countdown runs out: it came while
+// the screen showed, so it moves the bar there, and Enter runs the task the
+// bar is seen on.
+TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueMovesTheBarThatEnterThenRuns) {
+    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
+    core.settings.saverSeconds = 30;
+    fake.setTime(8, 0, 0);
+    startScreen();
+    int barRowBeforeEnter = 0;
+    bool blankBeforeEnter = true;
+    fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        if (++step == 3) {
+            core.fields.setLiveFieldCounter(1, 0); // runs out as the key comes
+            platform.pressKey(kDown);
+        } else if (step == 6) {
+            blankBeforeEnter = core.saverWord.saverActive != 0;
+            barRowBeforeEnter = platform.screen.attrAt(5, 3) == 0x70 ? 5 : 4;
+            platform.pressKey(kEnter);
+        } else if (step == 9) {
+            platform.pressKey(kEsc);
+        }
+    };
+    run();
+    EXPECT_FALSE(blankBeforeEnter);
+    EXPECT_EQ(barRowBeforeEnter, 5);
+    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo two"});
 }
 
 // --- The history on Tab ----------------------------------------------------
@@ -359,11 +388,11 @@ TEST_F(SchedulerLoopTest, TheSaverComesAndGoesOverTheHistory) {
     std::vector<std::string> seen;
     fake.onIdle = [&, woke = 0](fake::FakePlatform& platform) mutable {
         platform.advance(100);
-        if (core.words.saverActive == 1 && woke == 0) {
+        if (core.saverWord.saverActive == 1 && woke == 0) {
             woke = 1;
             seen.push_back(titleEdge(platform));
             platform.pressKey(kEsc);
-        } else if (woke == 1 && core.words.saverActive == 0) {
+        } else if (woke == 1 && core.saverWord.saverActive == 0) {
             woke = 2;
             seen.push_back(titleEdge(platform));
             seen.push_back(windowRow(platform, 4));

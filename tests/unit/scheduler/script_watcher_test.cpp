@@ -228,7 +228,7 @@ TEST_F(ScriptWatcherTest, WhileTheScreenIsBlankTheNewListServesTheClockAndShowsL
     std::string statusAfterWake;
     run({{at(12, 30, 20),
           [&] {
-              ASSERT_EQ(core.words.saverActive, 1);
+              ASSERT_EQ(core.saverWord.saverActive, 1);
               writeScript("12:31,echo due\n13:00,echo a\n");
           }},
          {at(12, 30, 23),

@@ -4,9 +4,15 @@
 
 #include "scheduler_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <random>
+#include <set>
 
-#include "foundation/served_minutes.h"
+#include "scheduler/served_minutes.h"
 
 namespace qv::test {
 namespace {
@@ -24,7 +30,8 @@ struct ClockCase {
     std::vector<Step> steps;
     int64_t seconds;              // how long the clock runs
     int commandSeconds;           // how long each command runs
-    std::vector<std::string> ran; // MM-DD HH:MM:SS and the command
+    std::vector<std::string> ran; // MM-DD HH:MM:SS and the command, or "end"
+    const char* logoff = "";      // the logoff time
 };
 
 void PrintTo(const ClockCase& c, std::ostream* os) {
@@ -58,31 +65,68 @@ class ServedMinutesClock : public SchedulerFixture,
     }
 
     // Runs the clock, polling as the pick-list does: again at once after a
-    // run, else once a second.
+    // run, else once a second. Takes down the minutes the platform was told
+    // a command starts in, as told in a minute's last second, where the
+    // terminal is handed over ahead.
     std::vector<std::string> run(const ClockCase& c) {
         std::vector<std::string> ran;
         fake.onCommand = [&](fake::FakePlatform& platform, const std::string& line) {
-            ran.push_back(stamp(platform.readClock(), false) + " " + line);
+            const platform::ClockReading now = platform.readClock();
+            ran.push_back(stamp(now, false) + " " + line);
+            ranMinutes.push_back(ServedMinutes::minuteCount(now));
+            if (now.time.seconds == 0 && lastSecondPolled == ranMinutes.back() - 1 &&
+                toldAtLastSecond != lastSecondPolled) {
+                notTold.push_back(ranMinutes.back());
+            }
             platform.advance(static_cast<uint32_t>(c.commandSeconds) * 1000);
         };
         std::vector<Step> steps = c.steps;
         const int64_t end = fake.monotonicMs + c.seconds * 1000;
         while (fake.monotonicMs < end) {
+            bool stepped = false;
             for (auto step = steps.begin(); step != steps.end(); ++step) {
                 if (stamp(fake.readClock(), true) >= step->when) {
                     fake.stepClock(step->seconds * 1000);
                     steps.erase(step);
+                    lastSecondPolled = -1;
+                    stepped = true;
                     break;
                 }
             }
             const std::size_t before = ran.size();
-            EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+            if (core.tickHandler(1, 1, 4) != 0) {
+                ran.push_back(stamp(fake.readClock(), false) + " end");
+                if (toldAtLastSecond != -1) {
+                    handedOverInVain.push_back(toldAtLastSecond + 1); // an end runs no command
+                }
+                break;
+            }
+            // A step right after the telling could not be foreseen: the
+            // platform takes the terminal back then.
+            if (toldAtLastSecond != -1 && ran.size() == before && !stepped) {
+                handedOverInVain.push_back(toldAtLastSecond + 1);
+            }
+            const platform::ClockReading now = fake.readClock();
+            const int64_t minute = ServedMinutes::minuteCount(now);
+            toldAtLastSecond = -1;
+            lastSecondPolled = now.time.seconds == 59 ? minute : -1;
+            if (now.time.seconds == 59 &&
+                fake.expectedCommandMinute == ServedMinutes::minuteOfDay(minute + 1)) {
+                toldAtLastSecond = minute;
+            }
             if (ran.size() == before) {
                 fake.advance(1000);
             }
         }
         return ran;
     }
+
+    std::vector<int64_t> ranMinutes; // of the commands, as minuteCount counts
+    // Minutes a hand-over ahead was made for, and the next poll ran nothing.
+    std::vector<int64_t> handedOverInVain;
+    std::vector<int64_t> notTold;  // commands at their minute's start, not told ahead
+    int64_t toldAtLastSecond = -1; // the minute whose last second told of the next
+    int64_t lastSecondPolled = -1; // the minute whose last second the last poll was in
 };
 
 TEST_P(ServedMinutesClock, RunsEachTaskOnceADayAcrossClockChanges) {
@@ -92,9 +136,19 @@ TEST_P(ServedMinutesClock, RunsEachTaskOnceADayAcrossClockChanges) {
     }
     core.tasks.sort(1, 1);
     core.settings.saverOn = 0;
+    core.settings.logoffTime = c.logoff;
     setStart(c.start);
     startScreen();
     EXPECT_EQ(run(c), c.ran);
+    // The terminal is handed over ahead only where the next poll starts a
+    // command; and a command that starts as its minute comes, the clock
+    // running on, was told of in the second before.
+    for (const int64_t minute : handedOverInVain) {
+        ADD_FAILURE() << "handed over before minute " << ServedMinutes::minuteOfDay(minute)
+                      << " of day " << ServedMinutes::dayOf(minute) << ", where nothing ran";
+    }
+    EXPECT_TRUE(notTold.empty()) << "a command at its minute, not told of ahead: minute "
+                                 << ServedMinutes::minuteOfDay(notTold.front());
 }
 
 constexpr int64_t kHour = 3600;
@@ -208,6 +262,71 @@ INSTANTIATE_TEST_SUITE_P(
                   kHour,
                   0,
                   {"12-25 12:05:00 a"}},
+        // A date and minute once served never run again, even when the clock
+        // is set back by days.
+        ClockCase{"DaysBackAndForth",
+                  "2026-12-25 09:59:50",
+                  {"10:00:00 a"},
+                  {{"2026-12-25 10:01:00", kDay - 70}, {"2026-12-26 10:01:00", -kDay - 70}},
+                  3 * kHour,
+                  0,
+                  {"12-25 10:00:00 a", "12-26 10:00:00 a"}},
+        ClockCase{"ClockBackEightDays",
+                  "2026-12-24 11:59:00",
+                  {"12:00:00 a"},
+                  {{"2026-12-24 12:00:30", 8 * kDay}, {"2027-01-01 12:00:30", -8 * kDay - 60}},
+                  2 * kHour,
+                  0,
+                  {"12-24 12:00:00 a", "01-01 12:00:30 a"}},
+        // The autumn hour repeated, with a task the clock had not run there:
+        // it runs the next day, and no hand-over ahead is made for it.
+        ClockCase{"AutumnRepeatedSpanTaskNotRun",
+                  "2026-10-25 02:59:40",
+                  {"02:01:00 x"},
+                  {{"2026-10-25 03:00:00", -kHour}},
+                  kDay + kHour,
+                  0,
+                  {"10-26 02:01:00 x"}},
+        ClockCase{
+            "StepBackThreeMinutes",
+            "2026-06-01 12:00:00",
+            {"12:01:00 a", "12:02:00 late", "12:03:00 b", "12:05:00 c"},
+            {{"2026-06-01 12:01:30", 60}, {"2026-06-01 12:03:30", -3 * 60}},
+            15 * 60,
+            0,
+            {"06-01 12:01:00 a", "06-01 12:02:30 late", "06-01 12:03:00 b", "06-01 12:05:00 c"}},
+        ClockCase{"StepBackAcrossMidnight",
+                  "2026-06-01 23:58:00",
+                  {"00:00:00 m", "23:59:00 l", "00:03:00 n"},
+                  {{"2026-06-02 00:00:30", -2 * 60}},
+                  10 * 60,
+                  0,
+                  {"06-01 23:59:00 l", "06-02 00:00:00 m", "06-02 00:03:00 n"}},
+        // A LOGOFF task and the logoff time end the scheduler: no hand-over
+        // ahead of them, nothing after them.
+        ClockCase{"LogoffTask",
+                  "2026-06-01 12:00:00",
+                  {"12:01:00 a", "12:02:00 LOGOFF", "12:03:00 b"},
+                  {},
+                  10 * 60,
+                  0,
+                  {"06-01 12:01:00 a", "06-01 12:02:00 end"}},
+        ClockCase{"LogoffTime",
+                  "2026-06-01 12:00:00",
+                  {"12:01:00 a", "12:03:00 b"},
+                  {},
+                  10 * 60,
+                  0,
+                  {"06-01 12:01:00 a", "06-01 12:03:00 end"},
+                  "12:03:00"},
+        // A step inside a minute's last second: the minute runs once, when it comes.
+        ClockCase{"StepInTheLastSecond",
+                  "2026-06-01 12:00:00",
+                  {"12:01:00 a", "12:02:00 b"},
+                  {{"2026-06-01 12:00:59", -5}, {"2026-06-01 12:01:59", 2}},
+                  5 * 60,
+                  0,
+                  {"06-01 12:01:00 a", "06-01 12:02:01 b"}},
         // Real time that passes while a command runs is not caught up.
         ClockCase{"MinutesPassingDuringACommand",
                   "2026-06-01 11:59:00",
@@ -217,6 +336,181 @@ INSTANTIATE_TEST_SUITE_P(
                   150,
                   {"06-01 12:00:00 long", "06-01 12:02:30 b"}}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return std::string(info.param.name); });
+
+std::string minuteText(int32_t minute) {
+    const char digits[] = {
+        static_cast<char>('0' + minute / 600), static_cast<char>('0' + minute / 60 % 10), ':',
+        static_cast<char>('0' + minute % 60 / 10), static_cast<char>('0' + minute % 10)};
+    return std::string(digits, sizeof digits);
+}
+
+// The rules written once more, plainly, with unbounded memory: every date
+// and minute served in a set, every minute due in a queue. The product keeps
+// 17 days a minute and a few ranges; this model checks it over random steps.
+class ClockModel {
+  public:
+    explicit ClockModel(std::map<int32_t, std::string> firstTasks)
+        : firstTasks_(std::move(firstTasks)) {}
+
+    void start(const platform::ClockReading& now) {
+        lastLocal_ = localMs(now);
+        lastMonotonic_ = now.monotonicMs;
+        reached_ = minuteOf(lastLocal_);
+        served_.insert(reached_);
+    }
+
+    void observe(const platform::ClockReading& now) {
+        const int64_t local = localMs(now);
+        const int64_t change = (local - lastLocal_) - (now.monotonicMs - lastMonotonic_);
+        lastLocal_ = local;
+        lastMonotonic_ = now.monotonicMs;
+        const int64_t minute = minuteOf(local);
+        if (change >= kThreeHours || change <= -kThreeHours) {
+            due_.clear();
+            due_.push_back(minute);
+            reached_ = minute;
+        } else if (minute > reached_) {
+            int64_t from = minute;
+            if (change >= 30000) {
+                from = std::clamp(minuteOf(local - change), reached_ + 1, minute);
+            }
+            for (int64_t m = from; m <= minute; ++m) {
+                due_.push_back(m);
+            }
+            reached_ = minute;
+        }
+    }
+
+    // The command whose minute runs now, or empty; counts it served.
+    std::string runNow() {
+        while (!due_.empty()) {
+            const int64_t m = due_.front();
+            due_.pop_front();
+            const auto task = firstTasks_.find(static_cast<int32_t>((m % 1440 + 1440) % 1440));
+            if (task != firstTasks_.end() && served_.insert(m).second) {
+                return task->second;
+            }
+        }
+        return std::string();
+    }
+
+  private:
+    static constexpr int64_t kThreeHours = 3 * 3600 * 1000;
+    static int64_t localMs(const platform::ClockReading& now) {
+        return ((int64_t{ServedMinutes::dayNumber(now.date)} * 24 + now.time.hours) * 60 +
+                now.time.minutes) *
+                   60000 +
+               now.time.seconds * 1000 + now.time.hundredths * 10;
+    }
+    static int64_t minuteOf(int64_t ms) { return ms >= 0 ? ms / 60000 : (ms - 59999) / 60000; }
+
+    std::map<int32_t, std::string> firstTasks_;
+    std::set<int64_t> served_;
+    std::deque<int64_t> due_;
+    int64_t lastLocal_ = 0;
+    int64_t lastMonotonic_ = 0;
+    int64_t reached_ = 0;
+};
+
+// Random steps of the clock (back 1-90 minutes, ahead 1-170 minutes, ahead
+// 4-30 hours) over days of polls once a second, some commands running for
+// minutes: the runs are the model's, one by one, and every hand-over ahead
+// is followed by a command. QVTAKT_MODEL_DAYS and QVTAKT_MODEL_SEED make a
+// longer or another run.
+class RandomClockSteps : public SchedulerFixture {};
+
+TEST_F(RandomClockSteps, RunWhatTheModelRuns) {
+    const char* daysText = std::getenv("QVTAKT_MODEL_DAYS");
+    const char* seedText = std::getenv("QVTAKT_MODEL_SEED");
+    const int64_t days = daysText != nullptr ? std::atoll(daysText) : 12;
+    std::mt19937 random(seedText != nullptr ? static_cast<uint32_t>(std::atoll(seedText)) : 2026);
+    auto between = [&random](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+
+    // Tasks: some at random minutes, a cluster, midnight; two in one minute.
+    std::map<int32_t, std::string> firstTasks;
+    std::vector<std::string> entries;
+    auto addTask = [&](int32_t minute, const std::string& command) {
+        const std::string time = minuteText(minute);
+        entries.push_back(time + ":00 " + command);
+    };
+    for (int i = 0; i < 24; ++i) {
+        const auto minute = static_cast<int32_t>(between(0, 1439));
+        addTask(minute, (i % 5 == 0 ? "long" : "t") + std::to_string(i));
+    }
+    for (int32_t minute = 600; minute < 606; ++minute) {
+        addTask(minute, "c" + std::to_string(minute));
+    }
+    addTask(0, "midnight");
+    addTask(0, "midnight-second");
+    for (const std::string& entry : entries) {
+        core.tasks.append(entry);
+    }
+    core.tasks.sort(1, 1);
+    for (uint16_t i = core.tasks.count(); i >= 1; --i) {
+        const std::string& entry = core.tasks.entryRef(i);
+        firstTasks[std::stoi(entry.substr(0, 2)) * 60 + std::stoi(entry.substr(3, 2))] =
+            entry.substr(9);
+    }
+
+    core.settings.saverOn = 0;
+    fake.today = {2026, 1, 1};
+    fake.setTime(0, 0, 30);
+    startScreen();
+    ClockModel model(firstTasks);
+    model.start(fake.readClock());
+
+    std::string ran;
+    fake.onCommand = [&](fake::FakePlatform& platform, const std::string& line) {
+        ran = line;
+        // A "long" command runs 90 seconds: minutes pass meanwhile.
+        platform.advance(line.rfind("long", 0) == 0 ? 90000 : 200);
+    };
+    int64_t steps = 0;
+    int64_t runs = 0;
+    int64_t nextStepMs = fake.monotonicMs + between(3600, 8 * 3600) * 1000;
+    const int64_t end = fake.monotonicMs + days * 86400 * 1000;
+    int64_t toldFor = -1;
+    while (fake.monotonicMs < end) {
+        bool stepped = false;
+        if (fake.monotonicMs >= nextStepMs) {
+            const int64_t kind = between(0, 2);
+            const int64_t ms = kind == 0   ? -between(60, 90 * 60) * 1000
+                               : kind == 1 ? between(60, 170 * 60) * 1000
+                                           : between(4 * 3600, 30 * 3600) * 1000;
+            fake.stepClock(ms + between(-999, 999));
+            ++steps;
+            stepped = true;
+            nextStepMs = fake.monotonicMs + between(3600, 8 * 3600) * 1000;
+        }
+        model.observe(fake.readClock());
+        const std::string expected = model.runNow();
+        ran.clear();
+        ASSERT_EQ(core.tickHandler(1, 1, 4), 0);
+        const platform::ClockReading after = fake.readClock();
+        ASSERT_EQ(ran, expected) << "at " << stamp(after, true) << " after " << steps << " steps";
+        if (toldFor != -1 && !stepped) {
+            ASSERT_FALSE(ran.empty())
+                << "handed over for minute " << toldFor << " in vain, at " << stamp(after, true);
+        }
+        toldFor = -1;
+        if (!ran.empty()) {
+            ++runs;
+            model.observe(after); // the reading the handler looked ahead with
+            continue;             // polled again at once, as after a run
+        }
+        const int32_t minute = after.time.hours * 60 + after.time.minutes;
+        if (after.time.seconds == 59 && fake.expectedCommandMinute == (minute + 1) % 1440) {
+            toldFor = (minute + 1) % 1440;
+        }
+        fake.advance(1000);
+    }
+    RecordProperty("steps", static_cast<int>(steps));
+    RecordProperty("runs", static_cast<int>(runs));
+    EXPECT_GT(steps, days * 3);
+    EXPECT_GT(runs, days * 20);
+}
 
 TEST(ServedMinutesDay, CountsDaysOverMonthsYearsAndLeapDays) {
     struct Case {

@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TaskRunnerTest, LogoffWhileBlankBringsTheScreenBackFirst) {
     const std::vector<std::string> visible = screenRows();
-    core.words.saverActive = 1;
+    core.saverWord.saverActive = 1;
     core.saver.toggleScreenSaver();
     EXPECT_EQ(core.runner.runCommand("LOGOFF"), 0);
-    EXPECT_EQ(core.words.saverActive, 0);
+    EXPECT_EQ(core.saverWord.saverActive, 0);
     EXPECT_TRUE(core.saver.screenVisible());
     EXPECT_EQ(screenRows(), visible);
 }
@@ -195,10 +195,10 @@ TEST_F(TaskRunnerTest, WithoutTheSaverTheCountdownStaysStopped) {
 
 TEST_F(TaskRunnerTest, ARunWhileBlankWakesTheScreenAndRestoresIt) {
     const std::vector<std::string> visible = screenRows();
-    core.words.saverActive = 1;
+    core.saverWord.saverActive = 1;
     core.saver.toggleScreenSaver();
     core.runner.runCommand("echo hi");
-    EXPECT_EQ(core.words.saverActive, 0);
+    EXPECT_EQ(core.saverWord.saverActive, 0);
     EXPECT_TRUE(core.saver.screenVisible());
     std::vector<std::string> after = screenRows();
     after[19].replace(5, 20, visible[19].substr(5, 20)); // only the status text differs

@@ -82,7 +82,7 @@ TEST_P(TickHandlerPoll, FollowsTheStateTable) {
     startScreen();
     const std::vector<std::string> visible = screenRows();
     if (c.blank) {
-        core.words.saverActive = 1;
+        core.saverWord.saverActive = 1;
         core.saver.toggleScreenSaver();
     }
     fake.setTime(c.hours, c.minutes, c.seconds);
@@ -92,11 +92,11 @@ TEST_P(TickHandlerPoll, FollowsTheStateTable) {
     EXPECT_EQ(core.tickHandler(1, 1, 4), c.code);
 
     EXPECT_EQ(core.pickList.getPendingKey(), c.keyAfter);
-    EXPECT_EQ(core.words.saverActive, c.blankAfter ? 1 : 0);
+    EXPECT_EQ(core.saverWord.saverActive, c.blankAfter ? 1 : 0);
     EXPECT_EQ(core.saver.screenVisible(), !c.blankAfter);
     EXPECT_EQ(core.fields.field(1).counter, c.countdownAfter);
     EXPECT_EQ(ranCommands(), c.ran);
-    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf(c.servedAfter)));
+    EXPECT_TRUE(core.servedMinutes.servedToday(minuteOf(c.servedAfter)));
     if (!c.blankAfter && c.ran.empty()) {
         EXPECT_EQ(screenRows(), visible);
     }
@@ -136,8 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Screen saver: the countdown runs out; a pending key waits for the next poll.
         PollCase{"CountdownOutBlanks", 0, 1, 0, false, "", 12, 31, 10, "12:30", 0, 0, true, 0,
                  kNone, "12:30"},
-        PollCase{"CountdownOutKeyWaits", kDown, 1, 0, false, "", 12, 31, 10, "12:30", 0, kDown,
-                 true, 0, kNone, "12:30"},
+        // A key read in the same poll came while the screen showed: it keeps
+        // the screen and is handed on, so that the bar moves where it is seen.
+        PollCase{"CountdownOutWithAKey", kDown, 1, 0, false, "", 12, 31, 10, "12:30", 0, 0, false,
+                 181, kNone, "12:30"},
         // A key while visible restarts the countdown and is handed on.
         PollCase{"KeyWhileVisible", kDown, 1, 7, false, "", 12, 31, 10, "12:30", 0, 0, false, 181,
                  kNone, "12:30"},
@@ -181,7 +183,7 @@ TEST_F(TickHandlerRun, TheStartMinuteIsNotRunByTheClock) {
     core.settings.saverOn = 0;
     fake.setTime(12, 30, 5);
     startScreen(); // records 12:30 as served
-    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf("12:30")));
+    EXPECT_TRUE(core.servedMinutes.servedToday(minuteOf("12:30")));
     EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
     EXPECT_TRUE(ranCommands().empty());
     fake.setTime(12, 31, 0);
@@ -189,7 +191,7 @@ TEST_F(TickHandlerRun, TheStartMinuteIsNotRunByTheClock) {
     EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo next"});
 }
 
-TEST_F(TickHandlerRun, APendingKeyWakesTheScreenOnThePollAfterItWentBlank) {
+TEST_F(TickHandlerRun, AKeyInThePollTheCountdownRunsOutInKeepsTheScreen) {
     setTasks({"14:00:00 late"});
     startScreen();
     const std::vector<std::string> visible = screenRows();
@@ -197,11 +199,14 @@ TEST_F(TickHandlerRun, APendingKeyWakesTheScreenOnThePollAfterItWentBlank) {
     core.fields.setLiveFieldCounter(1, 0);
     core.pickList.setPendingKey('a');
     EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
-    EXPECT_FALSE(core.saver.screenVisible());
-    EXPECT_EQ(core.tickHandler(1, 1, 4), 1);
     EXPECT_TRUE(core.saver.screenVisible());
+    EXPECT_EQ(core.pickList.getPendingKey(), 0);
     EXPECT_EQ(screenRows(), visible);
     EXPECT_EQ(core.fields.field(1).counter, 181);
+    // Without a key the next run-out blanks it.
+    core.fields.setLiveFieldCounter(1, 0);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_FALSE(core.saver.screenVisible());
 }
 
 TEST_F(TickHandlerRun, AKeyWithTheLongestCountdownKeepsTheScreen) {
@@ -221,7 +226,7 @@ TEST_F(TickHandlerRun, ALogoffTaskReachedByTheClockEndsTheScheduler) {
     fake.setTime(12, 29, 59);
     startScreen();
     fake.setTime(12, 30, 0);
-    core.words.saverActive = 1;
+    core.saverWord.saverActive = 1;
     core.saver.toggleScreenSaver();
     EXPECT_EQ(core.tickHandler(1, 1, 4), 5);
     EXPECT_EQ(core.pickList.getPendingKey(), kEsc);
@@ -244,10 +249,10 @@ TEST_F(TickHandlerRun, TellsThePlatformWhichMinuteACommandIsExpectedAt) {
     };
     const std::vector<Step> steps = {
         {12, 30, 5, minuteOf("12:31")},  // the next minute's task
-        {12, 31, 0, minuteOf("12:31")},  // its run: not asked again in its poll
+        {12, 31, 0, -1},                 // its run, then ahead again: 12:32 holds none
         {12, 31, 20, -1},                // 12:32 holds none
         {12, 32, 10, minuteOf("12:33")}, //
-        {12, 33, 0, minuteOf("12:33")},  // runs
+        {12, 33, 0, -1},                 // runs
         {12, 32, 30, -1},                // the clock set back: 12:33 was served today
         {23, 59, 10, 0},                 // midnight's task, although it ran today
     };
@@ -259,17 +264,144 @@ TEST_F(TickHandlerRun, TellsThePlatformWhichMinuteACommandIsExpectedAt) {
     }
     EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo a", "echo b"}));
 
-    // A list replaced within the minute is asked again at once.
-    fake.setTime(23, 58, 10);
+    // A list replaced within the minute is looked at again at once, also
+    // before the watcher tells of it (it waits while the screen is blank).
+    fake.setTime(23, 59, 30);
     core.tickHandler(1, 1, 4);
-    EXPECT_EQ(fake.expectedCommandMinute, -1);
+    EXPECT_EQ(fake.expectedCommandMinute, 0);
     core.tasks = TaskList();
-    core.tasks.append("23:59:00 echo new");
+    core.tasks.append("12:00:00 echo new");
     core.tickHandler(1, 1, 4);
     EXPECT_EQ(fake.expectedCommandMinute, -1);
-    core.tickHandler.listChanged();
+    core.tasks.append("00:00:00 echo midnight");
+    core.tasks.sort(1, 1);
     core.tickHandler(1, 1, 4);
-    EXPECT_EQ(fake.expectedCommandMinute, minuteOf("23:59"));
+    EXPECT_EQ(fake.expectedCommandMinute, 0);
+}
+
+// Row 24 left of the elapsed time: what the clock runs next, or the hint only.
+std::string bannerNext(const fake::FakePlatform& fake) {
+    std::string text = fake.rowText(24, 1, 45);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+TEST_F(TickHandlerRun, TheBannerNamesTheNextRunAcrossMidnightAndClockSteps) {
+    setTasks({"08:00:00 echo morning", "12:31:00 echo a", "12:31:00 echo second",
+              "18:00:00 echo evening"});
+    core.settings.saverOn = 0;
+    fake.today = {2026, 12, 31};
+    fake.setTime(12, 30, 5);
+    startScreen();
+    EXPECT_EQ(fake.rowText(24, 47, 21), "Tab Verlauf  Esc Ende");
+    EXPECT_EQ(fake.rowText(7, 66, 8), "31.12.26");
+    struct Step {
+        int hours, minutes, seconds;
+        const char* banner;
+    };
+    const std::vector<Step> steps = {
+        {12, 30, 5,
+         "N\x84"
+         "chste 12:31 echo a"}, // the first task of the minute
+        {12, 31, 0,
+         "N\x84"
+         "chste 18:00 echo evening"}, // a ran
+        {17, 59, 59,
+         "N\x84"
+         "chste 18:00 echo evening"},
+        {18, 0, 0,
+         "N\x84"
+         "chste 08:00 echo morning"}, // the day's last: the next day's first
+        {17, 58, 30,
+         "N\x84"
+         "chste 08:00 echo morning"}, // set back: 18:00 ran today
+        {23, 59, 59,
+         "N\x84"
+         "chste 08:00 echo morning"},
+        {0, 0, 1,
+         "N\x84"
+         "chste 08:00 echo morning"}, // midnight
+        {8, 0, 30,
+         "N\x84"
+         "chste 12:31 echo a"}, // set ahead 8 hours: the minute reached runs
+    };
+    for (const Step& step : steps) {
+        if (step.hours == 0 && step.minutes == 0) {
+            fake.advance(2000); // midnight passes in real time
+        } else {
+            fake.setTime(step.hours, step.minutes, step.seconds);
+        }
+        EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+        EXPECT_EQ(bannerNext(fake), step.banner)
+            << step.hours << ':' << step.minutes << ':' << step.seconds;
+        // The info panel's date follows the calendar.
+        EXPECT_EQ(fake.rowText(7, 66, 8), step.hours >= 12 ? "31.12.26" : "01.01.27");
+    }
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo a", "echo evening", "echo morning"}));
+    // Set back by a day: the date follows that too.
+    fake.stepClock(-24 * 3600 * 1000);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(fake.rowText(7, 66, 8), "31.12.26");
+    EXPECT_EQ(fake.rowText(24, 47, 21), "Tab Verlauf  Esc Ende");
+}
+
+TEST_F(TickHandlerRun, TheBannerShowsOnlyTheHintWhereNothingWillRun) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> tasks;
+        const char* logoff;
+    };
+    const Case cases[] = {
+        {"EmptyList", {}, ""},
+        {"OnlyLogoff", {"13:00:00 LOGOFF"}, ""},
+        {"LogoffFirst", {"13:00:00 LOGOFF", "14:00:00 echo later"}, ""},
+        {"LogoffTimeFirst", {"14:00:00 echo later"}, "13:30"},
+        {"LogoffTimeToday", {"09:00:00 echo tomorrow"}, "23:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core.tasks = TaskList();
+        for (const char* entry : c.tasks) {
+            core.tasks.append(entry);
+        }
+        core.settings.logoffTime = c.logoff;
+        fake.setTime(12, 0, 0);
+        startScreen();
+        EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+        EXPECT_EQ(bannerNext(fake), "");
+        EXPECT_EQ(fake.rowText(24, 47, 21), "Tab Verlauf  Esc Ende");
+        EXPECT_EQ(fake.expectedCommandMinute, -1);
+    }
+}
+
+TEST_F(TickHandlerRun, ATaskAddedInsideItsMinuteRunsTheNextDay) {
+    setTasks({"18:00:00 echo evening"});
+    core.settings.saverOn = 0;
+    fake.setTime(11, 59, 50);
+    startScreen();
+    fake.setTime(12, 0, 15);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    // Read again inside the minute, with a task for it.
+    TaskList fresh;
+    fresh.append("12:00:00 echo noon");
+    fresh.append("18:00:00 echo evening");
+    core.tasks = std::move(fresh);
+    for (int second = 16; second < 60; ++second) {
+        fake.setTime(12, 0, second);
+        EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    }
+    EXPECT_TRUE(ranCommands().empty());
+    EXPECT_EQ(bannerNext(fake), "N\x84"
+                                "chste 18:00 echo evening");
+    fake.setTime(18, 0, 0);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(bannerNext(fake), "N\x84"
+                                "chste 12:00 echo noon");
+    fake.setTime(23, 59, 59);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    fake.advance(12 * 3600 * 1000 + 1000);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo evening", "echo noon"}));
 }
 
 struct DueCase {
@@ -347,8 +479,8 @@ TEST_F(FindDueTask, GivesTheWalksAnswerOnRandomListsSortedOrNot) {
         if (below(3) != 0) {
             tasks.sort(1, 1); // mostly sorted, as the reader leaves it
         }
-        TickHandler handler(fake, core.settings, core.words, tasks, core.fields, core.saver,
-                            core.pickList, core.runner);
+        TickHandler handler(fake, core.settings, core.saverWord, core.servedMinutes, tasks,
+                            core.fields, core.saver, core.pickList, core.runner, core.layout);
         for (const std::string& now : probes) {
             ASSERT_EQ(handler.findDueTask(now), walkForDueTask(tasks, now))
                 << "round " << round << " now " << now << " ordered " << tasks.orderedByMinute();
@@ -370,10 +502,10 @@ TEST_F(FindDueTask, ReachesEveryEntryOfAFullList) {
     ASSERT_EQ(sorted.count(), 0xFFFF);
     ASSERT_TRUE(sorted.orderedByMinute());
     ASSERT_FALSE(unsorted.orderedByMinute());
-    TickHandler bySearch(fake, core.settings, core.words, sorted, core.fields, core.saver,
-                         core.pickList, core.runner);
-    TickHandler byWalk(fake, core.settings, core.words, unsorted, core.fields, core.saver,
-                       core.pickList, core.runner);
+    TickHandler bySearch(fake, core.settings, core.saverWord, core.servedMinutes, sorted,
+                         core.fields, core.saver, core.pickList, core.runner, core.layout);
+    TickHandler byWalk(fake, core.settings, core.saverWord, core.servedMinutes, unsorted,
+                       core.fields, core.saver, core.pickList, core.runner, core.layout);
     EXPECT_EQ(bySearch.findDueTask("23:59:10"), 0xFFFF);
     EXPECT_EQ(bySearch.findDueTask("00:00:59"), 1);
     EXPECT_EQ(bySearch.findDueTask("12:00:00"), -1);
@@ -391,7 +523,7 @@ TEST_F(TickHandlerRun, TheLastEntryOfAFullListRunsWhenItsMinuteComes) {
     fake.setTime(23, 59, 5);
     EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
     EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo last"});
-    EXPECT_TRUE(core.words.servedMinute.servedToday(minuteOf("23:59")));
+    EXPECT_TRUE(core.servedMinutes.servedToday(minuteOf("23:59")));
 }
 
 TEST_F(TickHandlerRun, AnIdlePollOfTheListAllocatesNothing) {

@@ -28,7 +28,7 @@ class LiveFieldsTest : public ::testing::Test {
   protected:
     // A field configured in one go, on the hook, started.
     void addField(uint16_t slot, uint16_t type, uint16_t row, uint16_t column,
-                  uint16_t attribute = 0x1F, uint16_t counter = 0) {
+                  uint16_t attribute = 0x1F, uint32_t counter = 0) {
         fields.setLiveFieldType(slot, type);
         fields.setLiveFieldPosition(slot, row, column);
         fields.setLiveFieldAttribute(slot, attribute);
@@ -82,16 +82,23 @@ TEST_F(LiveFieldsTest, ClockTextsFromTheTickCount) {
 
 struct CounterCase {
     uint16_t type;
-    uint16_t before; // the per-second step counts once before the paint
+    uint32_t before; // the per-second step counts once before the paint
     const char* shown;
-    uint16_t after;
+    uint32_t after;
 };
 
 TEST_F(LiveFieldsTest, CounterTextsAndCounting) {
     const std::vector<CounterCase> cases = {
-        {7, 101, "  100", 100},    {7, 6, "    5", 5},          {7, 1, "    0", 0},
-        {7, 0, "    0", 0},        {6, 3724, " 1:02:05", 3725}, {6, 65534, "18:12:15", 65535},
-        {6, 65535, " 0:00:00", 0},
+        {7, 101, "  100", 100},
+        {7, 6, "    5", 5},
+        {7, 1, "    0", 0},
+        {7, 0, "    0", 0},
+        {6, 3724, " 1:02:05", 3725},
+        {6, 65534, "18:12:15", 65535},
+        // An elapsed time counts on past 16 bits and stays at 99:59:59.
+        {6, 65535, "18:12:16", 65536},
+        {6, 359998, "99:59:59", 359999},
+        {6, 359999, "99:59:59", 359999},
     };
     fields.installTimerHook();
     uint32_t second = 0;

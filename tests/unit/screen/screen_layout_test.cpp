@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "fake/fake_platform.h"
-#include "foundation/scheduler_words.h"
 #include "foundation/settings.h"
 #include "platform/posix/code_page.h"
 #include "screen/screen_layout.h"
@@ -58,9 +57,8 @@ Picture loadPicture() {
 struct Layout {
     FakePlatform fake;
     qv::Settings settings;
-    qv::SchedulerWords words;
     qv::TextScreen screen{fake};
-    qv::ScreenLayout layout{fake, screen, settings, words};
+    qv::ScreenLayout layout{fake, screen, settings};
 };
 
 TEST(ScreenLayout, SetupChoosesAttributesAndTakesTheScreen) {
@@ -81,8 +79,6 @@ TEST(ScreenLayout, SetupChoosesAttributesAndTakesTheScreen) {
         EXPECT_EQ(t.screen.textAttribute(), k.panel);
         EXPECT_TRUE(t.fake.screen.cursorHidden());
         EXPECT_TRUE(t.fake.opened);
-        EXPECT_TRUE(t.words.servedMinute.servedToday(14 * 60 + 30));
-        EXPECT_FALSE(t.words.servedMinute.servedToday(14 * 60 + 29));
         // The console now writes into video memory at the hardware cursor.
         t.screen.consoleWrite("x");
         EXPECT_EQ(t.fake.screen.charAt(3, 4), 'x');

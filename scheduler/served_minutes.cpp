@@ -1,4 +1,4 @@
-#include "foundation/served_minutes.h"
+#include "scheduler/served_minutes.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,7 +31,15 @@ int64_t localMs(const platform::ClockReading& now) {
 } // namespace
 
 ServedMinutes::ServedMinutes() {
-    servedDay_.fill(kNever);
+    newestDay_.fill(kNever);
+}
+
+int64_t ServedMinutes::minuteCount(const platform::ClockReading& now) {
+    return floorDivide(localMs(now), kMinuteMs);
+}
+
+int32_t ServedMinutes::dayOf(int64_t minute) {
+    return static_cast<int32_t>(floorDivide(minute, 1440));
 }
 
 int32_t ServedMinutes::dayNumber(const platform::Date& date) {
@@ -50,8 +58,32 @@ int32_t ServedMinutes::minuteOfDay(int64_t minute) {
 }
 
 bool ServedMinutes::servedOn(int64_t minute) const {
-    return servedDay_[static_cast<std::size_t>(minuteOfDay(minute))] ==
-           static_cast<int32_t>(floorDivide(minute, 1440));
+    const auto slot = static_cast<std::size_t>(minuteOfDay(minute));
+    const int32_t newest = newestDay_[slot];
+    const int32_t day = dayOf(minute);
+    if (newest == kNever || day > newest) {
+        return false;
+    }
+    const int32_t before = newest - day;
+    return before == 0 || (before < kDaysKept && (daysBefore_[slot] >> (before - 1) & 1) != 0);
+}
+
+void ServedMinutes::recordServed(int64_t minute) {
+    static_assert(kDaysKept - 1 <= 16, "the days before the newest fit the mask");
+    const auto slot = static_cast<std::size_t>(minuteOfDay(minute));
+    const int32_t newest = newestDay_[slot];
+    const int32_t day = dayOf(minute);
+    if (newest == kNever || day - newest >= kDaysKept) {
+        newestDay_[slot] = day;
+        daysBefore_[slot] = 0;
+    } else if (day > newest) {
+        const int32_t shift = day - newest;
+        daysBefore_[slot] =
+            static_cast<uint16_t>((uint32_t{daysBefore_[slot]} << shift) | (1u << (shift - 1)));
+        newestDay_[slot] = day;
+    } else if (day < newest && newest - day < kDaysKept) {
+        daysBefore_[slot] = static_cast<uint16_t>(daysBefore_[slot] | 1u << (newest - day - 1));
+    }
 }
 
 void ServedMinutes::start(const platform::ClockReading& now) {
@@ -60,8 +92,7 @@ void ServedMinutes::start(const platform::ClockReading& now) {
     lastMonotonicMs_ = now.monotonicMs;
     reached_ = floorDivide(lastLocalMs_, kMinuteMs);
     pendingCount_ = 0;
-    servedDay_[static_cast<std::size_t>(minuteOfDay(reached_))] =
-        static_cast<int32_t>(floorDivide(reached_, 1440));
+    recordServed(reached_);
 }
 
 void ServedMinutes::follow(const platform::ClockReading& now) {
@@ -120,8 +151,7 @@ void ServedMinutes::markServed() {
         return;
     }
     Range& range = pending_[0];
-    servedDay_[static_cast<std::size_t>(minuteOfDay(range.from))] =
-        static_cast<int32_t>(floorDivide(range.from, 1440));
+    recordServed(range.from);
     if (++range.from > range.to) {
         dropFirstRange();
     }
@@ -131,8 +161,8 @@ bool ServedMinutes::servedToday(int32_t minuteOfDay) const {
     if (minuteOfDay < 0 || minuteOfDay >= 1440) {
         return false;
     }
-    return servedDay_[static_cast<std::size_t>(minuteOfDay)] ==
-           static_cast<int32_t>(floorDivide(floorDivide(lastLocalMs_, kMinuteMs), 1440));
+    const int64_t today = floorDivide(floorDivide(lastLocalMs_, kMinuteMs), 1440);
+    return servedOn(today * 1440 + minuteOfDay);
 }
 
 } // namespace qv

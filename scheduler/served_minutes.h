@@ -11,7 +11,9 @@
 //   oldest first, then the minute reached;
 // - a change of 3 hours or more: the minute reached is due, nothing is
 //   caught up.
-// A minute is served at most once a day, whatever the clock does.
+// A minute is served at most once a day, whatever the clock does: the
+// served dates of the last kDaysKept days are kept for every minute of the
+// day, so that a clock set back by days runs nothing a second time.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +25,9 @@ namespace qv {
 class ServedMinutes {
   public:
     static constexpr int32_t kNoMinute = -1;
+    static constexpr int64_t kNoRun = INT64_MIN;
+    // Per minute of the day: the newest served date and the days before it.
+    static constexpr int32_t kDaysKept = 17;
 
     ServedMinutes();
 
@@ -49,16 +54,44 @@ class ServedMinutes {
     // The minute that due() gave last has had its task run.
     void markServed();
 
+    // Follows the clock to now; then the minute (counted as minuteCount
+    // counts) whose first task the clock runs next if local time goes on as
+    // real time does: a minute due now, else the first minute after the
+    // latest one local time reached that was not served and holds a task.
+    // kNoRun when no minute within the days kept and one more does. The
+    // same rule as due(), asked ahead of time.
+    template <class HasTask> int64_t next(const platform::ClockReading& now, HasTask hasTask) {
+        follow(now);
+        for (std::size_t r = 0; r < pendingCount_; ++r) {
+            for (int64_t m = pending_[r].from; m <= pending_[r].to; ++m) {
+                if (!servedOn(m) && hasTask(minuteOfDay(m))) {
+                    return m;
+                }
+            }
+        }
+        const int64_t last = reached_ + int64_t{kDaysKept + 1} * 1440;
+        for (int64_t m = reached_ + 1; m <= last; ++m) {
+            if (!servedOn(m) && hasTask(minuteOfDay(m))) {
+                return m;
+            }
+        }
+        return kNoRun;
+    }
+
     // Whether the clock served that minute of the day on the day of the
     // last reading.
     bool servedToday(int32_t minuteOfDay) const;
 
     // Days since 1 Jan 1970 of a date of the proleptic Gregorian calendar.
     static int32_t dayNumber(const platform::Date& date);
-
-  private:
     // Minutes counted on from 1 Jan 1970 00:00 of local time, as if every
     // day had 1,440 of them: the count that local dates and times give.
+    static int64_t minuteCount(const platform::ClockReading& now);
+    static int32_t minuteOfDay(int64_t minute);
+    static int32_t dayOf(int64_t minute);
+
+  private:
+    // Minutes as minuteCount counts them.
     struct Range {
         int64_t from = 0;
         int64_t to = -1;
@@ -69,13 +102,16 @@ class ServedMinutes {
     void addDue(int64_t from, int64_t to);
     void dropFirstRange();
     bool servedOn(int64_t minute) const;
-    static int32_t minuteOfDay(int64_t minute);
+    void recordServed(int64_t minute);
 
     bool started_ = false;
     int64_t lastLocalMs_ = 0;     // local time at the last reading
     int64_t lastMonotonicMs_ = 0; // the monotonic clock then
     int64_t reached_ = 0;         // the latest minute local time has reached
-    std::array<int32_t, 1440> servedDay_;
+    // For each minute of the day: the newest date it was served on, and as
+    // bit k - 1 whether it was served k days before that (k = 1 to 16).
+    std::array<int32_t, 1440> newestDay_;
+    std::array<uint16_t, 1440> daysBefore_{};
     std::array<Range, kRanges> pending_{};
     std::size_t pendingCount_ = 0;
 };
