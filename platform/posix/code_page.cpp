@@ -1,6 +1,10 @@
 #include "platform/posix/code_page.h"
 
 #include <array>
+#include <clocale>
+#include <cstring>
+
+#include <langinfo.h>
 
 namespace qv::posix {
 
@@ -169,6 +173,16 @@ void appendTerminalChar(std::string& out, uint8_t code, bool utf8) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+bool utf8Locale() {
+    static const bool utf8 = [] {
+        std::setlocale(LC_ALL, "");
+        std::setlocale(LC_NUMERIC, "C");
+        const char* codeset = nl_langinfo(CODESET);
+        return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    }();
+    return utf8;
 }
 
 } // namespace qv::posix

@@ -55,4 +55,8 @@ NarrowGlyph cp437Narrow(uint8_t code);
 // stand-in outside a UTF-8 locale.
 void appendTerminalChar(std::string& out, uint8_t code, bool utf8);
 
+// Whether the terminal speaks UTF-8, as the user's locale says. Takes the
+// user's locale on the first call (numbers stay as the core writes them).
+bool utf8Locale();
+
 } // namespace qv::posix

@@ -1,12 +1,12 @@
 #include "platform/posix/keyboard.h"
 
-#include <cstring>
+#include <array>
 #include <ctime>
 
-#include <curses.h>
-#include <langinfo.h>
 #include <poll.h>
 
+#include "platform/posix/code_page.h"
+#include "platform/posix/curses_api.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -97,8 +97,7 @@ void Keyboard::setUp() {
             define_key(extra.sequence, extra.code);
         }
     }
-    const char* codeset = nl_langinfo(CODESET);
-    decoder_ = KeyDecoder(codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0);
+    decoder_ = KeyDecoder(utf8Locale());
 }
 
 void Keyboard::drain(uint32_t nowMs) {
@@ -118,7 +117,7 @@ void Keyboard::drain(uint32_t nowMs) {
             continue;
         }
         if (key == KEY_MOUSE) {
-            mouseEvent(nowMs);
+            mouseEvents(nowMs);
             continue;
         }
         decoder_.feed(translate(key), nowMs);
@@ -157,26 +156,33 @@ bool Keyboard::poll(platform::KeyStroke& key) {
     return decoder_.take(key, now);
 }
 
-void Keyboard::mouseEvent(uint32_t nowMs) {
-    MEVENT event{};
-    if (getmouse(&event) != OK) {
-        return;
+void Keyboard::mouseEvents(uint32_t nowMs) {
+    // One KEY_MOUSE stands for every report that came in the same read; the
+    // terminal library hands them out newest first.
+    std::array<MEVENT, 16> events{};
+    std::size_t count = 0;
+    while (count < events.size() && getmouse(&events[count]) == OK) {
+        ++count;
     }
-    platform::MouseReport report;
-    if ((event.bstate & BUTTON1_PRESSED) != 0) {
-        report.kind = platform::MouseReport::Kind::Press;
-    } else if ((event.bstate & BUTTON4_PRESSED) != 0) {
-        report.kind = platform::MouseReport::Kind::WheelUp;
-    } else if ((event.bstate & BUTTON5_PRESSED) != 0) {
-        report.kind = platform::MouseReport::Kind::WheelDown;
-    } else {
-        return; // releases, other buttons and motion operate nothing
+    const Placement& placement = terminal_.placement();
+    while (count > 0) {
+        const MEVENT& event = events[--count];
+        platform::MouseReport report;
+        if ((event.bstate & BUTTON1_PRESSED) != 0) {
+            report.kind = platform::MouseReport::Kind::Press;
+        } else if ((event.bstate & BUTTON4_PRESSED) != 0) {
+            report.kind = platform::MouseReport::Kind::WheelUp;
+        } else if ((event.bstate & BUTTON5_PRESSED) != 0) {
+            report.kind = platform::MouseReport::Kind::WheelDown;
+        } else {
+            continue; // releases, other buttons and motion operate nothing
+        }
+        // The terminal's cell as the screen's cell it shows; -1 off the screen.
+        report.row = static_cast<int16_t>(placement.videoRow(event.y));
+        report.column = static_cast<int16_t>(placement.videoColumn(event.x));
+        report.milliseconds = nowMs;
+        decoder_.mouse(report);
     }
-    // Terminal cells to the screen's, which stands centred in the terminal.
-    report.row = static_cast<int16_t>(event.y - terminal_.originRow());
-    report.column = static_cast<int16_t>(event.x - terminal_.originColumn());
-    report.milliseconds = nowMs;
-    decoder_.mouse(report);
 }
 
 bool Keyboard::pollMouse(platform::MouseReport& report) {

@@ -32,7 +32,7 @@ class Keyboard {
   private:
     void setUp();
     void drain(uint32_t nowMs);
-    void mouseEvent(uint32_t nowMs);
+    void mouseEvents(uint32_t nowMs);
 
     Terminal& terminal_;
     bool setUp_ = false;

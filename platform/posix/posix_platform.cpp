@@ -1,17 +1,14 @@
 #include "platform/posix/posix_platform.h"
 
-#include <cerrno>
 #include <climits>
-#include <clocale>
-#include <cstring>
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include "platform/posix/code_page.h"
 #include "platform/posix/files.h"
 #include "platform/posix/process.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/terminal_strings.h"
 
 namespace qv::posix {
 
@@ -47,30 +44,6 @@ void PosixPlatform::closeScreen() {
 }
 
 namespace {
-void writeAll(int descriptor, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
-
-bool utf8Locale() {
-    static const bool utf8 = [] {
-        std::setlocale(LC_CTYPE, "");
-        return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    }();
-    return utf8;
-}
-
 // The system's texts are code page 437; the terminal speaks its locale.
 std::string toTerminalText(const std::string& bytes) {
     std::string out;

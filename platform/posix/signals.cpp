@@ -207,7 +207,10 @@ bool takeContinued() {
 
 void stopProcess() {
     // The default action of SIGTSTP, then our handler back. Each step is
-    // async-signal-safe: the handler stops the process with it too.
+    // async-signal-safe: the handler stops the process with it too. The
+    // whole process group stops, as it would for Ctrl-Z in a shell: a
+    // wrapper that forked us (faketime, env under some shells) would else
+    // keep the foreground, and the shell its prompt.
     struct sigaction previous {};
     struct sigaction stop {};
     stop.sa_handler = SIG_DFL;
@@ -218,7 +221,7 @@ void stopProcess() {
     sigaddset(&unblock, SIGTSTP);
     sigset_t before;
     ::sigprocmask(SIG_UNBLOCK, &unblock, &before);
-    ::raise(SIGTSTP);
+    ::kill(0, SIGTSTP);
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     ::sigaction(SIGTSTP, &previous, nullptr);
 }

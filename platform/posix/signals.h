@@ -37,7 +37,8 @@ void setScreenTaken(bool taken);
 bool takeStopRequest();
 // The process was continued after a stop; taken once.
 bool takeContinued();
-// Stops the process as SIGTSTP would; returns when it is continued.
+// Stops the process and its group as SIGTSTP would; returns when it is
+// continued.
 void stopProcess();
 
 // The dispositions a command gets: what is ignored here only for the

@@ -1,14 +1,14 @@
 #pragma once
-// The terminal: presents video memory with ncursesw, hands the terminal to
-// commands and takes it back.
+// The terminal's modes and the moves between them: the screen shown with
+// ncursesw, the terminal handed to commands and taken back, given back at
+// the end.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include <termios.h>
 
-#include "platform/posix/cell_style.h"
+#include "platform/posix/presenter.h"
 #include "platform/video.h"
 
 namespace qv::posix {
@@ -27,7 +27,7 @@ class Terminal {
     // The terminal has no colours, or NO_COLOR asks for none.
     bool monochrome();
     void open();
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return mode_ != Mode::Closed; }
     // Gives the terminal back; the screen's text stays readable. Harmless
     // when never opened or already closed.
     void close(const platform::Video& video);
@@ -50,16 +50,15 @@ class Terminal {
     // clearing and the hand-over that follow then write nothing; a key or a
     // presentation first takes the screen back, keeping the key.
     void prepareHandOver();
-    bool handOverPrepared() const { return handOverReady_; }
+    bool handOverPrepared() const { return mode_ == Mode::HandedAhead; }
     // The command did not come: the screen taken back, drawn at the next
     // presentation.
     void cancelHandOver();
     void bell();
     // Whether the terminal reports the mouse while the screen is shown.
     void reportMouse(bool on);
-    // Where video row 0, column 0 stands on the terminal.
-    int originRow() const { return originRow_; }
-    int originColumn() const { return originColumn_; }
+    // Where the screen stands on the terminal, as last presented.
+    const Placement& placement() const { return presenter_.placement(); }
     // The terminal changed its size (wgetch gave KEY_RESIZE): repaint at once.
     void handleResize();
     // Sends every cell again, the terminal cleared first (Ctrl-L): whatever
@@ -70,6 +69,14 @@ class Terminal {
     void restoreModes();
 
   private:
+    // Who has the terminal.
+    enum class Mode : uint8_t {
+        Closed,      // the shell: never opened, or given back
+        Shown,       // the scheduler, in curses mode, its screen shown
+        Given,       // a command (or the shell while stopped)
+        HandedAhead, // left and cleared ahead of a command, keys still read raw
+    };
+
     void enter();
     // A command had the terminal last: taken once more before the end.
     void retakeFromCommand();
@@ -87,42 +94,27 @@ class Terminal {
     // Puts back the file status flags found at the start: a command may
     // leave the terminal non-blocking, which would lose the screen's output.
     void restoreFileFlags();
-    void drawCell(int y, int x, uint8_t character, uint8_t attribute);
-    // Where video row `row` stands on the terminal; -1 where it is left out.
-    int terminalRow(int row) const;
-    void drawSizeNotice();
+    // The bytes of the clearing on this terminal.
+    std::string clearing() const;
     // Clears the normal screen into the scrollback, unless it is cleared.
     void writeClearing();
-    void writeScreenText(const platform::Video& video);
 
-    bool open_ = false;    // the scheduler has the terminal
-    bool entered_ = false; // curses mode is on (not given to a command)
-    // Left and cleared ahead of a command, the keys still read raw.
-    bool handOverReady_ = false;
+    Mode mode_ = Mode::Closed;
     termios handOverModes_{}; // the shell's modes as leaving set them
     // The normal screen is as a clearing left it, nothing written since: a
     // hand-over taken back (a key, a step of the clock in its last
     // milliseconds) and made again, or the command's own clearing after it,
     // clears it no second time.
     bool normalCleared_ = false;
-    bool repaint_ = true;  // the next presentation sends every cell
     bool utf8_ = false;
     bool alternateScreen_ = false;
-    // How the screen fits the terminal: whole, without row 23 (24 rows), or
-    // not at all (a notice instead).
-    enum class Fit : uint8_t { Whole, WithoutRow23, TooSmall };
-    Fit fit_ = Fit::Whole;
     bool mouseWanted_ = false;
-    int monochrome_ = -1; // unknown until asked
-    ColourDepth depth_ = ColourDepth::None;
-    int originRow_ = 0; // where video row 0, column 0 stands on the terminal
-    int originColumn_ = 0;
-    int cursorShown_ = -1; // as last sent; -1 unknown
+    int monochrome_ = -1;  // unknown until asked
     termios shellModes_{}; // the modes found at the start
     int inputFlags_ = -1;  // file status flags of standard input and output
     int outputFlags_ = -1;
-    const platform::Video* lastVideo_ = nullptr;
-    std::array<uint8_t, platform::kScreenBytes> shown_{};
+    CursesSurface surface_;
+    Presenter presenter_{surface_};
 };
 
 } // namespace qv::posix

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every include of the product points to its own floor or below, and only
-# platform/posix includes headers of the system (every <name.h>).
+# Every include of the product points to its own floor or below, only
+# platform/posix includes headers of the system (every <name.h>), and only
+# its curses header includes the terminal library's.
 set -u
 cd "$(dirname "$0")/../.."
 
@@ -31,5 +32,13 @@ for dir in platform foundation script logbook screen scheduler app; do
         fi
     done < <(grep -rn --include='*.h' --include='*.cpp' '^#include' "$dir")
 done
+curses_header=platform/posix/curses_api.h
+while IFS=: read -r file line text; do
+    [ "$file" = "$curses_header" ] && continue
+    echo "$file:$line includes the terminal library past $curses_header: $text"
+    failures=$((failures + 1))
+done < <(grep -rnE --include='*.h' --include='*.cpp' \
+    '^#[[:space:]]*include[[:space:]]*[<"](n?curses(w)?/)?(n?curses|term|ncursesw?/curses)\.h[>"]' \
+    platform foundation script logbook screen scheduler app tests bench fuzz 2>/dev/null)
 [ "$failures" -eq 0 ] && echo 'every include points to its own floor or below'
 [ "$failures" -eq 0 ]

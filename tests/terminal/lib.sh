@@ -18,10 +18,12 @@
 #
 # Starting
 #   tt_start [-t 'YYYY-MM-DD HH:MM:SS'] [-l LANG] [-T TERM] [-e VAR=VALUE]...
-#            [-x COLUMNS] [-y ROWS] [--] [ARGUMENTS...]
+#            [-x COLUMNS] [-y ROWS] [-o 'TMUX COMMAND']... [--] [ARGUMENTS...]
 #       Runs TT_BIN with the arguments in a new session (default 80 x 25,
-#       TERM=tmux-256color, LANG=C.UTF-8, time $TT_TIME). One program a test
-#       at a time; call tt_stop before starting the next.
+#       TERM=tmux-256color, LANG=C.UTF-8, time $TT_TIME). Each -o is a tmux
+#       command run with the session's creation, before the program writes
+#       (e.g. 'set-window-option -g alternate-screen off'). One program a
+#       test at a time; call tt_stop before starting the next.
 #   tt_start_cmd [same options] -- COMMAND [ARGUMENTS...]
 #       The same for any command (the harness tests itself with it).
 #   tt_start_moving [same options as tt_start] [--] [ARGUMENTS...]
@@ -120,9 +122,9 @@ tmux_() { tmux -S "$TT_SOCKET" "$@"; }
 # Shared option parsing of tt_start and tt_start_cmd; sets TT_ARGS to the rest.
 tt_parse_start() {
     TT_S_TIME=$TT_TIME TT_S_LANG=C.UTF-8 TT_S_TERM=tmux-256color TT_S_X=80 TT_S_Y=25
-    TT_S_ENV=()
-    local OPTIND opt
-    while getopts 't:l:T:e:x:y:' opt; do
+    TT_S_ENV=() TT_S_TMUX=()
+    local OPTIND opt words
+    while getopts 't:l:T:e:x:y:o:' opt; do
         case $opt in
         t) TT_S_TIME=$OPTARG ;;
         l) TT_S_LANG=$OPTARG ;;
@@ -130,6 +132,10 @@ tt_parse_start() {
         e) TT_S_ENV+=("$OPTARG") ;;
         x) TT_S_X=$OPTARG ;;
         y) TT_S_Y=$OPTARG ;;
+        o)
+            read -r -a words <<<"$OPTARG"
+            TT_S_TMUX+=(\; "${words[@]}")
+            ;;
         *) return 1 ;;
         esac
     done
@@ -169,7 +175,7 @@ tt_launch() {
     tmux_ -f /dev/null new-session -d -s tt -x "$TT_S_X" -y "$TT_S_Y" \
         "exec /bin/bash --norc --noprofile $(printf %q "$wrapper")" \; \
         set-option -g remain-on-exit on \; set-option -g exit-empty off \; \
-        set-option -g status off >/dev/null || return 1
+        set-option -g status off "${TT_S_TMUX[@]}" >/dev/null || return 1
 }
 
 tt_start() {

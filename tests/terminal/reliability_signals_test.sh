@@ -185,6 +185,54 @@ tt_expect 'after stop and continue: exit status' "$TT_STATUS" 0
 expect_terminal_back 'after stop and continue'
 tt_stop
 
+# Under a wrapper that forked the program (faketime), in a job of a shell
+# that waits for stops as shells do: a stop stops the whole job, so the
+# shell gets the terminal back; continued, the program takes it again.
+tt_write jobshell.pl <<'PERL'
+use POSIX ();
+my $pid = fork // die;
+if (!$pid) { POSIX::setpgid(0, 0); exec @ARGV or exit 127 }
+POSIX::setpgid($pid, $pid);
+$SIG{TTOU} = 'IGNORE';
+POSIX::tcsetpgrp(0, $pid);
+my $status;
+for (;;) {
+    waitpid($pid, POSIX::WUNTRACED) == $pid or die;
+    $status = $?;
+    # $? tells a stop from nothing; the native status does.
+    last unless POSIX::WIFSTOPPED(${^CHILD_ERROR_NATIVE});
+    POSIX::tcsetpgrp(0, POSIX::getpgrp());
+    open my $f, '>', 'job-stopped' or die;
+    close $f;
+    select undef, undef, undef, 0.05 until -e 'job-fg';
+    unlink 'job-fg', 'job-stopped';
+    POSIX::tcsetpgrp(0, $pid);
+    kill 'CONT', -$pid;
+}
+POSIX::tcsetpgrp(0, POSIX::getpgrp());
+exit($status & 127 ? 128 + ($status & 127) : $status >> 8);
+PERL
+tt_start_cmd -e FAKETIME_DONT_FAKE_MONOTONIC=1 -e FAKETIME_DONT_RESET=1 -- \
+    perl jobshell.pl faketime -f '@2026-03-14 10:00:00' "$TT_BIN"
+tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'wrapped stop: no screen'
+wrapper=$(ps -o pid= --ppid "$(rl_program_pid)" | tr -d ' ')
+pid=$(ps -o pid= --ppid "$wrapper" | tr -d ' ')
+[ -n "$pid" ] || tt_fail_now 'wrapped stop: no process'
+kill -TSTP "$pid"
+tt_poll 5 test -e "$TT_DIR/job-stopped" || tt_fail_now 'wrapped stop: the shell never saw the job stop'
+tt_expect_match 'wrapped stop: the wrapper stopped too' "$(ps -o stat= -p "$wrapper")" '^T'
+tt_expect 'wrapped stop: normal screen' "$(tt_alternate)" 0
+tt_expect_match 'wrapped stop: cursor' "$(tt_cursor)" '^visible '
+touch "$TT_DIR/job-fg"
+tt_poll 5 running "$pid" || tt_fail 'wrapped stop: not continued'
+tt_wait_text 'QV TAKT Version 1.0' || tt_fail 'wrapped stop: the screen did not come back'
+tt_expect 'wrapped stop, continued: alternate screen' "$(tt_alternate)" 1
+tt_esc
+tt_wait_exit || tt_fail_now 'wrapped stop: Esc did not end'
+tt_expect 'wrapped stop: exit status' "$TT_STATUS" 0
+expect_terminal_back 'after the wrapped stop'
+tt_stop
+
 # The program under a small parent that survives the hang-up (its SIGHUP
 # handled, $1 "sub {}") or passes it on ignored ($1 "\"IGNORE\""), and
 # records how the program ended in hangup-status.

@@ -1,0 +1,119 @@
+#pragma once
+// The presenter: video memory on the terminal's cells, sending only what
+// changed since the last presentation, through a surface that is the
+// terminal library in the product and a recorder in tests.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/posix/cell_style.h"
+#include "platform/video.h"
+
+namespace qv::posix {
+
+// Where the 80 × 25 screen stands on a terminal of a size, both ways.
+struct Placement {
+    // Whole (centred), without row 23 (24 rows: row 23 is a plain background
+    // row, the banner and the elapsed time on row 24 matter more), or not at
+    // all (a notice instead).
+    enum class Fit : uint8_t { Whole, WithoutRow23, TooSmall };
+
+    static Placement forSize(int lines, int columns);
+
+    // Where video row `row` stands on the terminal; -1 where it is left out.
+    int terminalRow(int row) const;
+    int terminalColumn(int column) const { return originColumn + column; }
+    // The video row a terminal row shows; -1 where it shows none.
+    int videoRow(int y) const;
+    // The video column under a terminal column; -1 where none stands.
+    int videoColumn(int x) const;
+
+    bool operator==(const Placement&) const = default;
+
+    Fit fit = Fit::Whole;
+    int originRow = 0; // where video row 0, column 0 stands on the terminal
+    int originColumn = 0;
+};
+
+// The notice shown instead of a screen that does not fit, as rows of text in
+// the terminal's encoding, each at most `columns` wide.
+std::vector<std::string> sizeNotice(int columns, bool utf8);
+
+// What the presenter writes on.
+class Surface {
+  public:
+    virtual ~Surface() = default;
+    virtual int lines() const = 0;
+    virtual int columns() const = 0;
+    virtual bool utf8() const = 0;
+    // Every cell blank in the terminal's default colours.
+    virtual void clear() = 0;
+    virtual void cell(int y, int x, uint8_t character, uint8_t attribute) = 0;
+    virtual void text(int y, int x, const std::string& text) = 0;
+    virtual void showCursor(bool visible) = 0;
+    virtual void moveCursor(int y, int x) = 0;
+    // Sends what was drawn since the last send.
+    virtual void send() = 0;
+};
+
+class Presenter {
+  public:
+    explicit Presenter(Surface& surface) : surface_(surface) {}
+
+    // Draws what changed since the last presentation; sends nothing when
+    // nothing did.
+    void present(const platform::Video& video);
+    // The next presentation draws every cell.
+    void repaintNext() { repaint_ = true; }
+    // The cursor's visibility and place are unknown: sent again next time.
+    void forgetCursor() { cursorShown_ = -1; }
+    // Whether the terminal shows the video memory as it is now.
+    bool showing(const platform::Video& video) const;
+    const Placement& placement() const { return placement_; }
+    // The video memory last presented, or null.
+    const platform::Video* lastVideo() const { return lastVideo_; }
+
+    // The screen's text, each row without its trailing blanks, up to its
+    // last row with text: what is written on the normal screen after leaving
+    // the alternate one.
+    static std::string screenText(const platform::Video& video, bool utf8);
+
+  private:
+    void placeCursor(const platform::Video& video, bool drawn);
+
+    Surface& surface_;
+    Placement placement_;
+    bool repaint_ = true;
+    int cursorShown_ = -1; // as last sent; -1 unknown
+    int cursorY_ = -1;     // where it was last moved to
+    int cursorX_ = -1;
+    const platform::Video* lastVideo_ = nullptr;
+    std::array<uint8_t, platform::kScreenBytes> shown_{};
+};
+
+// The surface of the terminal library: cells in the colours the terminal
+// has, glyphs for its locale.
+class CursesSurface : public Surface {
+  public:
+    void setUp(ColourDepth depth, bool utf8) {
+        depth_ = depth;
+        utf8_ = utf8;
+    }
+    int lines() const override;
+    int columns() const override;
+    bool utf8() const override { return utf8_; }
+    void clear() override;
+    void cell(int y, int x, uint8_t character, uint8_t attribute) override;
+    void text(int y, int x, const std::string& text) override;
+    void showCursor(bool visible) override;
+    void moveCursor(int y, int x) override;
+    void send() override;
+
+  private:
+    ColourDepth depth_ = ColourDepth::None;
+    bool utf8_ = false;
+};
+
+} // namespace qv::posix

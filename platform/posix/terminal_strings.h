@@ -1,0 +1,48 @@
+#pragma once
+// The terminal's strings: its capabilities as bytes to send, and the bytes
+// prepared for the moves between the screen and the shell.
+
+#include <string>
+
+namespace qv::posix {
+
+// Whether the terminal's description has the string capability.
+bool capabilityPresent(const char* name);
+// The terminal's description before the terminal library starts: whether it
+// can address the cursor at all, and how many colours it has (-1 when
+// unusable). The description stays loaded: the first clearing comes before
+// the library starts.
+int probedColours();
+// A capability's text, its parameters filled in, as the bytes to send.
+std::string formatted(const char* text);
+// The named capability as bytes to send; empty where the terminal lacks it.
+std::string capability(const char* name);
+
+// Alt as Esc before the key while the screen is shown (a stock xterm sends
+// Alt-x as an 8-bit meta character); saved first and put back on leaving.
+inline constexpr const char* kMetaSendsEscape = "\033[?1036s\033[?1036h";
+inline constexpr const char* kMetaBack = "\033[?1036r";
+
+// What a command may have left that would spoil the screen or the shell:
+// attributes, the line-drawing set in G0 or shifted in, mouse reporting,
+// autowrap off.
+std::string scrubBytes();
+// What leaving the screen sends, prepared for a handler that may only write:
+// plain attributes, the cursor, the keypad's normal mode, the normal screen;
+// then the meta keys and what a command may have left, as on every end; on
+// a terminal without an alternate screen (`clear`), the screen cleared too.
+std::string leaveScreenBytes(bool clear);
+// The whole screen blank in the terminal's default colours, the cursor home.
+std::string clearBytes();
+// The clearing: from the last row, as many line feeds as the terminal has
+// rows scroll everything shown into the scrollback; then the cursor home.
+std::string clearingBytes();
+
+// Writes all of the bytes, across interruptions; gives up on an error.
+void writeAll(int fd, const std::string& bytes);
+// Lets the terminal take in what was sent before the next write: xterm drops
+// lines of its scrollback when a switch of the alternate screen and
+// scrolling reach it in one read.
+void settleOutput();
+
+} // namespace qv::posix
