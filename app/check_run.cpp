@@ -1,6 +1,6 @@
 #include "app/check_run.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "foundation/settings.h"
@@ -12,22 +12,34 @@
 
 namespace qv {
 
+namespace {
+
+// Output goes in blocks of about this size, so that a report of any length
+// takes no more memory than one.
+constexpr std::size_t kOutputBlock = 64 * 1024;
+
+} // namespace
+
 uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     TaskList tasks;
-    const ScriptReading reading = loadScript(platform, settings.scriptName, false, tasks);
     std::string errors;
     if (scriptOpenToOthers(platform, settings.scriptName)) {
         errors += scriptOpenWarning(settings.shownScriptName);
     }
-    for (const ScriptFault& fault : reading.faults) {
-        errors += scriptFaultMessage(fault, settings.shownScriptName, false) + "\n";
-    }
+    bool tooMany = false;
+    const ScriptReading reading = loadScript(
+        platform, settings.scriptName, false, tasks, nullptr, [&](const ScriptFault& fault) {
+            tooMany = tooMany || fault.kind == ScriptFaultKind::TooManyTasks;
+            errors += scriptFaultMessage(fault, settings.shownScriptName, false) + "\n";
+            if (errors.size() >= kOutputBlock) {
+                platform.writeErrorStream(errors);
+                errors.clear();
+            }
+        });
     platform.writeErrorStream(errors);
 
     // Stopped at the 65,536th task, the reader left them in file order.
-    if (std::any_of(reading.faults.begin(), reading.faults.end(), [](const ScriptFault& fault) {
-            return fault.kind == ScriptFaultKind::TooManyTasks;
-        })) {
+    if (tooMany) {
         tasks.sort(1, 1);
     }
     const bool utf8 = platform.utf8Locale();
@@ -51,6 +63,10 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         }
         report += "\n";
         previousMinute = minute;
+        if (report.size() >= kOutputBlock) {
+            platform.writeOutputStream(report);
+            report.clear();
+        }
     }
     platform.writeOutputStream(report);
     return reading.good() ? 0 : 1;

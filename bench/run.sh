@@ -5,16 +5,19 @@
 #
 # builds a Release tree (default build-bench) with the benchmarks and runs:
 #   1. idle cost: processor time, wake-ups, write calls and bytes to the
-#      terminal of a scheduler that waits IDLE_SECONDS (120) on a 20-task
-#      script, in tmux, from /proc; then the same of its floor, a bare loop
-#      writing as many bytes once a second, for as long;
+#      terminal of schedulers that wait IDLE_SECONDS (120) on a 20-task
+#      script, in tmux, from /proc (the countdown ticking, NSS, the screen
+#      blanked, the script among 10,000 files), side by side with their
+#      floor, a bare loop writing as many bytes once a second; then their
+#      system calls, by strace;
 #   2. task start: minute boundary to the command's first instruction on the
 #      real clock, START_SAMPLES (8) each, beside the floor (clock_nanosleep
 #      to the boundary, then sh -c) and a plain loop of one-second polls;
 #   3. key answer: a key written to the pty until the bar's new row arrives,
-#      KEY_COUNT (200) keys;
+#      KEY_COUNT (200) keys, by turns with less;
 #   4. scale: start-up to the drawn screen and peak memory for 10, 1,000 and
-#      65,535 task lines, and the micro-benchmarks of one idle poll.
+#      65,535 task lines beside less, peak memory for scripts of 1,000,000
+#      lines and of CHECK, and the micro-benchmarks of one idle poll.
 # With PEERS=1 (the default where they are installed and this runs as root;
 # PEERS=0 leaves them out) atd and cron run beside it in 1 and 2, in the
 # foreground, started and stopped by their process ids. Each figure is printed
@@ -201,7 +204,18 @@ measure_idle() { # RATES WATCHED
     done
 }
 
-echo "== 1. idle cost: a scheduler waiting ${IDLE_SECONDS} s on 20 tasks (tmux, real clock)"
+# System calls of a process over SECONDS, counted by strace: "CALLS/s NAME
+# COUNT NAME COUNT ..." (a second window, after the one of the processor
+# figures, which strace would disturb).
+syscall_rates() { # PID SECONDS
+    command -v strace >/dev/null || { echo "-1"; return; }
+    timeout "$2" strace -c -q -p "$1" -o "$WORK/strace.$1" >/dev/null 2>&1
+    awk -v s="$2" '
+        $1 ~ /^[0-9.]+$/ && NF >= 5 && $NF != "total" { calls[$NF] += $4; total += $4 }
+        END { printf "%.2f", total / s; for (c in calls) printf " %s %d", c, calls[c]; print "" }' "$WORK/strace.$1"
+}
+
+echo "== 1. idle cost: schedulers waiting ${IDLE_SECONDS} s on 20 tasks beside their floor (tmux, real clock)"
 dir=$WORK/idle
 mkdir -p "$dir"
 # Twenty tasks from two hours ahead on, so that none comes due meanwhile.
@@ -209,57 +223,86 @@ base=$(($(date +%s) + 7200))
 for i in $(seq 0 19); do
     echo "$(date -d "@$((base + i * 600))" +%H:%M),echo task $i"
 done >"$dir/QVTAKT.TKT"
+# The same script found only without regard to case, among 10,000 files.
+mkdir -p "$dir/many"
+(cd "$dir/many" && seq -f 'file%05g.txt' 10000 | xargs touch)
+cp "$dir/QVTAKT.TKT" "$dir/many/qvtakt.tkt"
+# All in one window, side by side under the same load: the scheduler with the
+# screen saver's countdown ticking, without a screen saver (NSS), with its
+# screen blanked (SS3, measured once blank), with its script among 10,000
+# files, and the floor: a bare loop writing 58 bytes once a second to a pane
+# of the same kind.
 session_start idle "$dir" "$BIN"
-if session_wait_text idle 'Esc Ende' 10; then
-    declare -A watched=([qvtakt]=$(session_pid idle))
+session_start nss "$dir" "$BIN" NSS
+session_start blank "$dir" "$BIN" SS3
+session_start many "$dir/many" "$BIN"
+session_start writer "$dir" "$DRIVER" writer 58
+if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &&
+    session_wait_text many 'Esc Ende' 10; then
+    declare -A watched=([qvtakt]=$(session_pid idle) [nss]=$(session_pid nss)
+        [blank]=$(session_pid blank) [many]=$(session_pid many) [writer]=$(session_pid writer))
     if [ "$PEERS" = 1 ]; then
         start_peer atd -f
         watched[atd]=$PEER_PID
         start_peer cron -f
         watched[cron]=$PEER_PID
     fi
-    sleep 2 # past the start-ups
+    sleep 5 # past the start-ups and the blanking
     declare -A rates=()
     measure_idle rates watched
-    stop_started
-    session_end idle
-    # The floor: a bare loop that writes as many bytes once a second to a
-    # pane of the same kind, in a window of its own after the scheduler's
-    # (side by side, the two disturb each other's figures).
-    session_start writer "$dir" "$DRIVER" writer 58
-    sleep 2
-    declare -A floor=([writer]=$(session_pid writer))
-    measure_idle rates floor
-    tmux_ kill-session -t writer >/dev/null 2>&1
-    read -r _ writer_vol writer_invol _ < <(echo "${rates[writer]}")
-    writer_wakeups=$(calc "$writer_vol + $writer_invol")
-    for name in qvtakt writer atd cron; do
+    read -r writer_cpu _ < <(echo "${rates[writer]}")
+    for name in qvtakt nss blank many writer atd cron; do
         [ -n "${rates[$name]:-}" ] || continue
         read -r cpu vol invol writes bytes cpu_ticks < <(echo "${rates[$name]}")
-        printf '   %-6s processor %.4f %% of one core (utime+stime %.3f %%); wake-ups %.3f a second (%.3f voluntary, %.3f involuntary); %.3f writes, %.1f bytes a second\n' \
-            "$name" "$cpu" "$cpu_ticks" "$(calc "$vol + $invol")" "$vol" "$invol" "$writes" "$bytes"
-        [ "$name" = qvtakt ] || continue
-        idle_wakeups=$(calc "$vol + $invol")
-        target "idle: processor" "$(printf '%.4f %%' "$cpu")" "under 0.1 % of one core" \
-            "$(is_true "$cpu < 0.1 && $cpu_ticks < 0.1")"
-        # A write to a pty wakes the kernel's flush work, which may pre-empt
-        # the writer on its processor as its write returns: the bare
-        # writer's wake-ups are the floor, and the target allows the same
-        # 0.1 above it as above one wake-up a second.
-        target "idle: wake-ups" "$(printf '%.3f a second' "$idle_wakeups")" \
-            "$(printf 'at most 1.1, or floor %.3f + 0.1' "$writer_wakeups")" \
-            "$(is_true "$idle_wakeups <= 1.1 || $idle_wakeups <= $writer_wakeups + 0.1")"
-        # The clock is presented once a second, so one write a presentation is
-        # one a second.
-        target "idle: write calls" "$(printf '%.3f a second' "$writes")" \
-            "one a presentation (1 a second)" "$(is_true "$writes <= 1.05")"
-        target "idle: bytes to the terminal" "$(printf '%.1f a second' "$bytes")" "at most 60 a second" \
-            "$(is_true "$bytes <= 60")"
+        printf '   %-6s processor %.4f %% of one core (utime+stime %.3f %%); wake-ups %.3f a second (voluntary switches; pre-emptions %.3f); %.3f writes, %.1f bytes a second\n' \
+            "$name" "$cpu" "$cpu_ticks" "$vol" "$invol" "$writes" "$bytes"
+        case $name in
+        qvtakt)
+            idle_cpu=$cpu
+            target "idle: processor" "$(printf '%.4f %%' "$cpu")" \
+                "$(printf 'at most 1.2 x floor %.4f %%' "$writer_cpu")" \
+                "$(is_true "$cpu <= 1.2 * $writer_cpu")"
+            # A wake-up is a wait that ended: a voluntary switch. A
+            # pre-emption (the pty's flush work taking the processor as a
+            # write returns) is none.
+            target "idle: wake-ups" "$(printf '%.3f a second' "$vol")" "at most 1.1 a second" \
+                "$(is_true "$vol <= 1.1")"
+            target "idle: write calls" "$(printf '%.3f a second' "$writes")" \
+                "one a presentation (1 a second)" "$(is_true "$writes <= 1.05")"
+            target "idle: bytes, countdown ticking" "$(printf '%.1f a second' "$bytes")" \
+                "at most 60 a second" "$(is_true "$bytes <= 60")"
+            ;;
+        nss)
+            target "idle: bytes, NSS" "$(printf '%.1f a second' "$bytes")" "at most 60 a second" \
+                "$(is_true "$bytes <= 60")"
+            ;;
+        blank)
+            target "idle: bytes, screen blanked" "$(printf '%.1f a second' "$bytes")" \
+                "at most 60 a second" "$(is_true "$bytes <= 60")"
+            ;;
+        many)
+            target "idle: script among 10,000 files" "$(printf '%.4f %%' "$cpu")" \
+                "$(printf 'at most 1.2 x floor %.4f %%' "$writer_cpu")" \
+                "$(is_true "$cpu <= 1.2 * $writer_cpu")"
+            ;;
+        esac
+    done
+    stop_started
+    # The system calls, in a window of their own.
+    for name in qvtakt nss many; do
+        read -r per_second counts < <(syscall_rates "${watched[$name]}" 10)
+        printf '   %-6s system calls %.2f a second over 10 s:%s\n' "$name" "$per_second" \
+            "$(echo " $counts" | awk '{ for (i = 1; i < NF; i += 2) printf " %s %.1f/s", $i, $(i + 1) / 10 }')"
+        [ "$name" = qvtakt ] && target "idle: system calls" "$(printf '%.2f a second' "$per_second")" \
+            "at most 3 a second" "$(is_true "$per_second >= 0 && $per_second <= 3")"
+        [ "$name" = many ] && target "idle: calls, 10,000 files" "$(printf '%.2f a second' "$per_second")" \
+            "at most 3 a second" "$(is_true "$per_second >= 0 && $per_second <= 3")"
     done
 else
     target "idle: the screen was drawn" "no" "yes" 0
-    session_end idle
 fi
+for name in idle nss blank many; do session_end "$name"; done
+tmux_ kill-session -t writer >/dev/null 2>&1
 
 # --- 2. Task start ------------------------------------------------------------
 # Every kind of start gets slots of its own: a zone whose clock is a whole
@@ -368,6 +411,12 @@ for kind in "${kinds[@]}"; do
     esac
     printf '   %-32s median %9.3f ms, worst %9.3f ms (%d samples): %s\n' "$label" \
         "${median[$kind]}" "${worst[$kind]}" "$n" "$(tr '\n' ' ' <"$WORK/start-$kind")"
+    if [ "$kind" = cron ] && [ "$n" -gt 0 ]; then
+        # cron starts its commands at a point of the minute that drifts from
+        # one start to the next: its figure is the range.
+        printf '   %-32s from %.0f to %.0f ms after the minute\n' "cron's range" \
+            "$(sort -g "$WORK/start-cron" | head -1)" "${worst[cron]}"
+    fi
 done
 floor_median=${median[floor]} floor_worst=${worst[floor]}
 measured=$((samples[floor] > 0 && samples[scheduler] > 0))
@@ -381,47 +430,111 @@ printf '   the log line on disk before the command: %+.3f ms (median with a log 
     "$(calc "${median[logbook]} - ${median[scheduler]}")"
 
 # --- 3. Key answer ------------------------------------------------------------
-echo "== 3. key answer: Down and Up by turns on a pty (TERM=xterm-256color)"
+echo "== 3. key answer: Down and Up by turns on a pty (TERM=xterm-256color), beside less"
 dir=$WORK/keys
 mkdir -p "$dir"
 write_script "$dir/QVTAKT.TKT" 20
-# Down moves the bar onto job 00001, Up back onto job 00000; each is timed
-# to the arrival of the row the bar moved to.
-(cd "$dir" && TERM=xterm-256color LANG=C.UTF-8 "$DRIVER" keys "$KEY_COUNT" \
-    "$(tput -T xterm-256color kcuu1 | sed 's/\x1b/\\e/')" 'job 00000' \
-    "$(tput -T xterm-256color kcud1 | sed 's/\x1b/\\e/')" 'job 00001' -- "$BIN") >"$WORK/keys.out"
-summary=$(grep '^median_ms=' "$WORK/keys.out")
-if [ -n "$summary" ]; then
-    key_median=$(echo "$summary" | sed 's/.*median_ms=\([0-9.]*\).*/\1/')
-    key_worst=$(echo "$summary" | sed 's/.*worst_ms=\([0-9.]*\).*/\1/')
-    printf '   %s keys: median %.3f ms, worst %.3f ms\n' "$KEY_COUNT" "$key_median" "$key_worst"
-    target "keys: median answer" "$(printf '%.3f ms' "$key_median")" "under 2 ms" \
-        "$(is_true "$key_median < 2")"
+awk 'BEGIN { for (i = 0; i < 100; i++) printf "job %05d\n", i }' >"$dir/lines.txt"
+up=$(tput -T xterm-256color kcuu1 | sed 's/\x1b/\\e/')
+down=$(tput -T xterm-256color kcud1 | sed 's/\x1b/\\e/')
+# In rounds by turns, so that both meet the same load. Down moves the bar
+# onto job 00001, Up back onto job 00000, each timed to the arrival of the
+# row the bar moved to; in less, Down brings line 25 and Up line 1 back.
+: >"$WORK/keys-qvtakt" >"$WORK/keys-less"
+rounds=4
+for round in $(seq 1 "$rounds"); do
+    (cd "$dir" && TERM=xterm-256color "$DRIVER" keys $((KEY_COUNT / rounds)) \
+        "$up" 'job 00000' "$down" 'job 00001' -- "$BIN") | awk '/^key/ { print $3 }' >>"$WORK/keys-qvtakt"
+    command -v less >/dev/null || continue
+    (cd "$dir" && TERM=xterm-256color LESS= "$DRIVER" keys $((KEY_COUNT / rounds)) \
+        "$up" 'job 00000' "$down" 'job 00024' -- less lines.txt) | awk '/^key/ { print $3 }' >>"$WORK/keys-less"
+done
+read -r key_median key_worst key_count < <(median_max <"$WORK/keys-qvtakt")
+read -r less_median less_worst less_count < <(median_max <"$WORK/keys-less")
+if [ "$key_count" -gt 0 ]; then
+    printf '   qvtakt %d keys: median %.3f ms, worst %.3f ms\n' "$key_count" "$key_median" "$key_worst"
+    printf '   less   %d keys: median %.3f ms, worst %.3f ms\n' "$less_count" "$less_median" "$less_worst"
+    target "keys: median answer" "$(printf '%.3f ms' "$key_median")" \
+        "$(printf 'at most 1.1 x less %.3f ms' "$less_median")" \
+        "$(is_true "$less_count > 0 && $key_median <= 1.1 * $less_median")"
 else
     target "keys: answered" "no" "yes" 0
 fi
 
 # --- 4. Scale -----------------------------------------------------------------
-echo "== 4. scale: start-up to the drawn screen and peak memory (pty, 5 runs each)"
+echo "== 4. scale: start-up to the drawn screen and peak memory (pty, 5 runs each), beside less"
+# Start-ups of COMMAND in DIRECTORY until MARKER: "MEDIAN WORST PEAK_KB".
+startups() { # DIRECTORY MARKER COMMAND...
+    local dir=$1 marker=$2 line
+    shift 2
+    : >"$WORK/startup" >"$WORK/memory"
+    for run in 1 2 3 4 5; do
+        line=$(cd "$dir" && TERM=xterm-256color "$DRIVER" start "$marker" -- "$@")
+        echo "$line" | sed 's/.*startup_ms=\([0-9.]*\).*/\1/' >>"$WORK/startup"
+        echo "$line" | sed 's/.*vmhwm_kb=\([0-9]*\).*/\1/' >>"$WORK/memory"
+    done
+    read -r up_median up_worst _ < <(median_max <"$WORK/startup")
+    read -r _ mem_max _ < <(median_max <"$WORK/memory")
+    echo "$up_median $up_worst $mem_max"
+}
 for n in 10 1000 65535; do
     dir=$WORK/scale-$n
     mkdir -p "$dir"
     write_script "$dir/QVTAKT.TKT" "$n"
-    : >"$WORK/startup-$n" >"$WORK/memory-$n"
-    for run in 1 2 3 4 5; do
-        line=$(cd "$dir" && TERM=xterm-256color LANG=C.UTF-8 "$DRIVER" start 'Esc Ende' -- "$BIN")
-        echo "$line" | sed 's/.*startup_ms=\([0-9.]*\).*/\1/' >>"$WORK/startup-$n"
-        echo "$line" | sed 's/.*vmhwm_kb=\([0-9]*\).*/\1/' >>"$WORK/memory-$n"
-    done
-    read -r up_median up_worst _ < <(median_max <"$WORK/startup-$n")
-    read -r _ mem_max _ < <(median_max <"$WORK/memory-$n")
+    read -r up_median up_worst mem_max < <(startups "$dir" 'Esc Ende' "$BIN")
     printf '   %5d lines: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' "$n" \
         "$up_median" "$up_worst" "$(calc "$mem_max / 1024")"
 done
-target "scale: start-up at 65,535 lines" "$(printf '%.1f ms' "$up_median")" "under 100 ms" \
-    "$(is_true "$up_median < 100")"
+if command -v less >/dev/null; then
+    read -r less_up less_worst less_mem < <(startups "$dir" 'job 00020' less QVTAKT.TKT)
+    printf '   less on those 65,535 lines: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' \
+        "$less_up" "$less_worst" "$(calc "$less_mem / 1024")"
+fi
+target "scale: start-up at 65,535 lines" "$(printf '%.1f ms' "$up_median")" "at most 10 ms" \
+    "$(is_true "$up_median <= 10")"
 target "scale: memory at 65,535 lines" "$(printf '%.1f MB' "$(calc "$mem_max / 1024")")" \
-    "under 16 MB" "$(is_true "$mem_max < 16 * 1024")"
+    "at most 16 MB" "$(is_true "$mem_max <= 16 * 1024")"
+
+# Large scripts: peak memory (GNU time's maximum resident set, on a pty for
+# the scheduler) of a 1,000,000-line script with 65,535 tasks among comments,
+# of refusing 1,000,000 task lines, and of CHECK; each at most 16 MB.
+echo "== 4. scale: large scripts, peak memory"
+big=$WORK/big
+over=$WORK/over
+mkdir -p "$big" "$over"
+awk 'BEGIN { n = 65535; for (i = 0; i < 1000000; i++) {
+        if (i % 15 == 0 && t < n) { m = int(t * 1440 / n)
+            printf "%02d:%02d:%02d,echo job %05d\n", int(m / 60), m % 60, t % 60, t; t++ }
+        else printf "; comment %07d, a line of about forty bytes\n", i } }' >"$big/QVTAKT.TKT"
+write_script "$over/QVTAKT.TKT" 1000000
+peak_kb() { # DIRECTORY ARGS...: the scheduler on a pty until it ends
+    local dir=$1
+    shift
+    (cd "$dir" && TERM=xterm-256color timeout 20 script -qec \
+        "/usr/bin/time -f %M -o $WORK/peak $(printf '%q ' "$BIN" "$@")" /dev/null \
+        </dev/null >/dev/null 2>&1)
+    tail -1 "$WORK/peak" 2>/dev/null || echo 1e9
+}
+if [ -x /usr/bin/time ] && command -v script >/dev/null; then
+    printf '   %s: %s bytes, %s lines\n' "1,000,000 lines, 65,535 tasks" \
+        "$(stat -c %s "$big/QVTAKT.TKT")" "$(wc -l <"$big/QVTAKT.TKT")"
+    read -r big_up _ big_mem < <(startups "$big" 'Esc Ende' "$BIN")
+    printf '   scheduler, 1,000,000 lines with 65,535 tasks: start-up %.1f ms, VmHWM %.1f MB\n' \
+        "$big_up" "$(calc "$big_mem / 1024")"
+    target "memory: 1,000,000-line script" "$(printf '%.1f MB' "$(calc "$big_mem / 1024")")" \
+        "at most 16 MB" "$(is_true "$big_mem <= 16 * 1024")"
+    over_mem=$(peak_kb "$over")
+    printf '   scheduler refusing 1,000,000 task lines: peak %.1f MB\n' "$(calc "$over_mem / 1024")"
+    target "memory: refusing 1,000,000 tasks" "$(printf '%.1f MB' "$(calc "$over_mem / 1024")")" \
+        "at most 16 MB" "$(is_true "$over_mem <= 16 * 1024")"
+    for case in scale-65535 big over; do
+        (cd "$WORK/$case" && /usr/bin/time -f %M -o "$WORK/peak" "$BIN" CHECK >/dev/null 2>&1)
+        check_mem=$(tail -1 "$WORK/peak")
+        printf '   CHECK of %s: peak %.1f MB\n' "$case" "$(calc "$check_mem / 1024")"
+        target "memory: CHECK, $case" "$(printf '%.1f MB' "$(calc "$check_mem / 1024")")" \
+            "at most 16 MB" "$(is_true "$check_mem <= 16 * 1024")"
+    done
+fi
 
 echo "== 4. scale: one idle poll and its parts (Google Benchmark, fake platform)"
 "$MICRO" --benchmark_min_time=0.2 >"$WORK/micro" 2>/dev/null

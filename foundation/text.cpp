@@ -58,14 +58,14 @@ int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSe
     return compareBytes(upperCase(a), upperCase(b));
 }
 
-std::string trimLeadingBlanksAndTabs(const std::string& text) {
+std::string_view trimLeadingBlanksAndTabs(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first);
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
 
-std::string trimTrailingBlanks(const std::string& text) {
+std::string_view trimTrailingBlanks(std::string_view text) {
     const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 bool plainText(std::string_view text) {

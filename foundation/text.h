@@ -16,9 +16,9 @@ std::string upperCase(const std::string& text);
 int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSensitive);
 
 // Without the blanks and tabs at the start.
-std::string trimLeadingBlanksAndTabs(const std::string& text);
+std::string_view trimLeadingBlanksAndTabs(std::string_view text);
 // Without the blanks at the end: a trailing tab stays.
-std::string trimTrailingBlanks(const std::string& text);
+std::string_view trimTrailingBlanks(std::string_view text);
 
 // Whether every byte lies from 1 to 127, where the signed byte comparison is
 // the ordinary order.

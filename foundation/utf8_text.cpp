@@ -72,6 +72,37 @@ bool isUtf8(std::string_view bytes) {
     return true;
 }
 
+void Utf8Check::add(std::string_view bytes) {
+    if (!good_) {
+        return;
+    }
+    if (!open_.empty()) {
+        const std::size_t length = sequenceLength(static_cast<uint8_t>(open_[0]));
+        const std::size_t taken = std::min(length - open_.size(), bytes.size());
+        open_.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+        if (open_.size() < length) {
+            return;
+        }
+        good_ = isUtf8(open_);
+        open_.clear();
+    }
+    // A character begun within the last three bytes that goes on beyond them
+    // waits for the next piece.
+    std::size_t whole = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<uint8_t>(bytes[bytes.size() - back]);
+        if (!continuation(byte)) {
+            if (sequenceLength(byte) > back) {
+                whole = bytes.size() - back;
+            }
+            break;
+        }
+    }
+    good_ = good_ && isUtf8(bytes.substr(0, whole));
+    open_.assign(bytes.substr(whole));
+}
+
 bool beyondAscii(std::string_view bytes) {
     return std::any_of(bytes.begin(), bytes.end(),
                        [](char c) { return static_cast<uint8_t>(c) >= 0x80; });

@@ -11,6 +11,21 @@ namespace qv {
 // nothing beyond U+10FFFF, no sequence cut short.
 bool isUtf8(std::string_view bytes);
 
+// isUtf8 over text that comes in pieces: a character may be cut between
+// two of them.
+class Utf8Check {
+  public:
+    void add(std::string_view bytes);
+    // Whether all the pieces together are well-formed UTF-8.
+    bool wellFormed() const { return good_ && open_.empty(); }
+    // Whether a fault was found already: more pieces cannot mend it.
+    bool broken() const { return !good_; }
+
+  private:
+    bool good_ = true;
+    std::string open_; // a character begun at the end of the last piece
+};
+
 // Whether the bytes hold a byte of 80h or more (in UTF-8: a character
 // beyond ASCII).
 bool beyondAscii(std::string_view bytes);

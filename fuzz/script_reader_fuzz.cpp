@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/core.h"
@@ -20,9 +21,8 @@ class ScriptPlatform : public qv::fake::FakePlatform {
   public:
     explicit ScriptPlatform(std::string bytes) : bytes_(std::move(bytes)) {}
     bool findFile(const std::string&) override { return true; }
-    bool readFile(const std::string&, std::string& bytes) override {
-        bytes = bytes_;
-        return true;
+    std::unique_ptr<qv::platform::FileReader> openFile(const std::string&) override {
+        return std::make_unique<qv::ScriptBytes>(bytes_);
     }
 
   private:
@@ -30,21 +30,23 @@ class ScriptPlatform : public qv::fake::FakePlatform {
 };
 
 void checkLines(const std::string& bytes) {
-    std::size_t position = 0;
-    std::string line;
-    std::size_t kept = 0;
+    qv::ScriptBytes file(bytes);
+    qv::ScriptText text(file);
+    std::string_view line;
     for (;;) {
-        const std::size_t before = position;
-        if (!qv::readLine(bytes, position, line)) {
+        const uint64_t before = text.position();
+        if (!text.readLine(line)) {
             break;
         }
-        QV_FUZZ_CHECK(position > before || line.empty());
-        QV_FUZZ_CHECK(position <= bytes.size());
+        // Always on, never longer than what it took; a short line is the
+        // bytes as they stand.
+        QV_FUZZ_CHECK(text.position() > before);
+        QV_FUZZ_CHECK(text.position() <= bytes.size());
         QV_FUZZ_CHECK(line.find('\n') == std::string::npos);
-        QV_FUZZ_CHECK(bytes.compare(before, line.size(), line) == 0);
-        kept += line.size();
+        QV_FUZZ_CHECK(line.size() <= text.position() - before);
+        QV_FUZZ_CHECK(text.position() - before > 1024 ||
+                      bytes.compare(before, line.size(), line) == 0);
     }
-    QV_FUZZ_CHECK(kept <= bytes.size());
 }
 
 } // namespace

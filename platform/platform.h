@@ -3,8 +3,10 @@
 // on, in the words the core speaks. platform/posix implements them for a
 // Linux terminal; tests/fake implements them for unit tests.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/video.h"
@@ -70,6 +72,15 @@ struct FileIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
     bool operator==(const FileIdentity&) const = default;
+};
+
+// An ordinary file open for reading in blocks, from any byte on.
+class FileReader {
+  public:
+    virtual ~FileReader() = default;
+    // Up to size bytes from the offset on: the count read, 0 at the end of
+    // the file, -1 when it cannot be read.
+    virtual int64_t readAt(uint64_t offset, char* buffer, std::size_t size) = 0;
 };
 
 // The timer tick routine: called once whenever one or more ticks came due.
@@ -170,8 +181,12 @@ class Platform {
     // The identity of an ordinary file, without opening it; false, with
     // exists false, when there is none of that name.
     virtual bool fileIdentity(const std::string& dosPath, FileIdentity& identity) = 0;
-    // Reads a whole file; false when it cannot be opened or read.
-    virtual bool readFile(const std::string& dosPath, std::string& bytes) = 0;
+    // Opens an ordinary file for reading; null when it cannot be opened.
+    virtual std::unique_ptr<FileReader> openFile(const std::string& dosPath) = 0;
+    // The file system's own name for the path, its parts matched as the file
+    // operations match them; those take it back unchanged, with no search of
+    // a directory as long as it names what it named.
+    virtual std::string resolvePath(const std::string& dosPath) = 0;
     // Appends the bytes in one write, creating the file when it is missing
     // and flushing it to disk before it is closed; false on any failure.
     virtual bool appendToFile(const std::string& dosPath, const std::string& bytes) = 0;

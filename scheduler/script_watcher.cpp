@@ -69,7 +69,16 @@ ListStart ScriptWatcher::takeListStart() {
 
 void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
     platform::FileIdentity now;
-    if (!platform_.fileIdentity(settings_.scriptName, now)) {
+    // The name matched once is watched as it stands, with no search of the
+    // directory; only when that file is gone or changed (another may stand
+    // in its place under other letters) is the name matched again.
+    bool found = !resolvedName_.empty() && platform_.fileIdentity(resolvedName_, now);
+    if (!found || now != identity_) {
+        resolvedName_ = platform_.resolvePath(settings_.scriptName);
+        found = platform_.fileIdentity(resolvedName_, now);
+    }
+    if (!found) {
+        resolvedName_.clear();
         if (identity_.exists) {
             // Gone: told once; whatever comes back in its place is read.
             identity_ = platform::FileIdentity();
@@ -82,11 +91,10 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
         return;
     }
     TaskList fresh;
-    const ScriptReading reading =
-        loadScript(platform_, settings_.scriptName, true, fresh, &identity_);
+    const ScriptReading reading = loadScript(platform_, resolvedName_, true, fresh, &identity_);
     if (!reading.good()) {
         // Until the file changes again or a task runs.
-        wanted_ = scriptFaultStatus(reading.faults.front(), settings_.shownScriptName);
+        wanted_ = scriptFaultStatus(reading.first, settings_.shownScriptName);
         return;
     }
     replaceList(fresh, item, barRow);

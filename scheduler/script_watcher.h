@@ -55,6 +55,7 @@ class ScriptWatcher {
     TaskList& tasks_;
     TextScreen& screen_;
     platform::FileIdentity identity_;  // of the file last read, or none
+    std::string resolvedName_;         // the file system's name of the script
     uint32_t lastSecond_ = 0xFFFFFFFF; // of the day, when the file was looked at
     bool restartPending_ = false;      // the list was replaced, not yet shown
     ListStart start_;

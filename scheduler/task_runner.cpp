@@ -39,7 +39,9 @@ CommandToRun commandToRun(const std::string& command) {
         return {command, 0};
     }
     // With the letters as written: file names on this system tell cases apart.
-    return {trimLeadingBlanksAndTabs(trimTrailingBlanks(command.substr(4))), 1};
+    return {std::string(
+                trimLeadingBlanksAndTabs(trimTrailingBlanks(std::string_view(command).substr(4)))),
+            1};
 }
 
 TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,

@@ -1,5 +1,8 @@
 #include "script/script_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "foundation/console.h"
@@ -21,48 +24,201 @@ constexpr std::size_t kTimeFieldLength = 8;
 constexpr std::size_t kMaxCommandLength = 35;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr uint16_t kMaxTasks = 0xFFFF;
+// The file is read in blocks of this size; a line grown beyond kLongLine is
+// kept short.
+constexpr std::size_t kBlockSize = 64 * 1024;
+constexpr std::size_t kLongLine = 1024;
 
-// Where the text of the script starts: behind a byte-order mark (an editor
-// on another system may write one) whatever the encoding.
-std::size_t textStart(const std::string& bytes) {
-    return std::string_view(bytes).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+std::size_t commandLength(std::string_view command, bool utf8) {
+    return utf8 ? utf8Length(command) : command.size();
 }
 
-// A script in UTF-8 is one that is well-formed UTF-8 with a character beyond
-// ASCII; any other is code page 437 bytes. Only the text before a Ctrl-Z
-// counts, since nothing after it is read.
-bool writtenInUtf8(const std::string& bytes, std::size_t start) {
-    std::string_view text = std::string_view(bytes).substr(start);
-    text = text.substr(0, text.find(kCtrlZ));
-    return beyondAscii(text) && isUtf8(text);
+// Where the command ends: at the second "," or the first ";" behind it,
+// whichever comes first.
+std::size_t fieldEnd(std::string_view field) {
+    const auto end =
+        std::find_if(field.begin(), field.end(), [](char c) { return c == ',' || c == ';'; });
+    return end == field.end() ? std::string_view::npos
+                              : static_cast<std::size_t>(end - field.begin());
+}
+
+bool beyondAsciiByte(char c) {
+    return static_cast<uint8_t>(c) >= 0x80;
+}
+
+// A long line (a comment, or a task line no task can be) as a short one that
+// the rules of the task lines read alike, whatever bytes of the line follow:
+// of the time its first 8 bytes count, of the command up to 36 characters
+// and up to 36 of the blanks behind them, and nothing after the command.
+void shortenLine(std::string& line, bool utf8) {
+    line.erase(0, std::min(line.find_first_not_of(" \t"), line.size()));
+    if (line.empty() || line[0] == ';') {
+        line.resize(line.empty() ? 0 : 1);
+        return;
+    }
+    const std::size_t comma = line.find(',');
+    if (comma == std::string::npos) {
+        line.resize(std::min(line.size(), kTimeFieldLength));
+        return;
+    }
+    const std::string_view text = line;
+    std::string shortened(text.substr(0, std::min(comma, kTimeFieldLength)));
+    shortened += ',';
+    std::string_view field = text.substr(comma + 1);
+    const std::size_t end = fieldEnd(field);
+    field = field.substr(0, end);
+    const std::string_view command = trimTrailingBlanks(field);
+    if (commandLength(command, utf8) > kMaxCommandLength) {
+        // Too long however it goes on.
+        shortened.append(kMaxCommandLength + 1, 'x');
+    } else {
+        shortened += command;
+        if (end == std::string_view::npos) {
+            // Blanks count once something follows them: more than enough.
+            shortened.append(std::min(field.size() - command.size(), kMaxCommandLength + 1), ' ');
+        }
+    }
+    if (end != std::string_view::npos) {
+        shortened += ';';
+    }
+    line = std::move(shortened);
 }
 
 } // namespace
 
-bool readLine(const std::string& bytes, std::size_t& position, std::string& line) {
-    line.clear();
-    if (position >= bytes.size() || bytes[position] == kCtrlZ) {
+ScriptText::ScriptText(platform::FileReader& file) : file_(file), block_(kBlockSize) {
+    // Behind a byte-order mark (an editor on another system may write one)
+    // whatever the encoding.
+    char start[kByteOrderMark.size()];
+    std::size_t got = 0;
+    while (got < sizeof start) {
+        const int64_t count = file_.readAt(got, start + got, sizeof start - got);
+        if (count <= 0) {
+            failed_ = count < 0;
+            break;
+        }
+        got += static_cast<std::size_t>(count);
+    }
+    if (std::string_view(start, got) == kByteOrderMark) {
+        offset_ = kByteOrderMark.size();
+    }
+}
+
+bool ScriptText::fill() {
+    if (failed_) {
         return false;
     }
-    // No fixed block: a line of any length is taken whole.
-    const std::size_t lineFeed = bytes.find(kLineFeed, position);
-    const std::size_t lineEnd = lineFeed == std::string::npos ? bytes.size() : lineFeed;
-    // Looked for within the line only: a search to the end of the file on
-    // every line would make reading quadratic in the file's length.
-    const std::size_t ctrlZ =
-        std::string_view(bytes).substr(position, lineEnd - position).find(kCtrlZ);
-    if (ctrlZ != std::string_view::npos) {
-        // The next call starts at the Ctrl-Z and reports the end.
-        line = bytes.substr(position, ctrlZ);
-        position += ctrlZ;
-        return true;
+    offset_ += end_;
+    begin_ = 0;
+    end_ = 0;
+    const int64_t count = file_.readAt(offset_, block_.data(), block_.size());
+    if (count <= 0) {
+        failed_ = count < 0;
+        return false;
     }
-    line = bytes.substr(position, lineEnd - position);
-    if (lineFeed != std::string::npos && !line.empty() && line.back() == kCarriageReturn) {
-        line.pop_back();
-    }
-    position = lineFeed == std::string::npos ? bytes.size() : lineFeed + 1;
+    end_ = static_cast<std::size_t>(count);
     return true;
+}
+
+// A script in UTF-8 is one that is well-formed UTF-8 with a character beyond
+// ASCII; any other is code page 437 bytes. Only the text before a Ctrl-Z
+// counts, since nothing after it is read. Called at the first byte beyond
+// ASCII: all before it is ASCII, so the rest decides.
+void ScriptText::decideEncoding(uint64_t from) {
+    decided_ = true;
+    std::vector<char> block(kBlockSize);
+    Utf8Check check;
+    for (uint64_t offset = from;;) {
+        const int64_t count = file_.readAt(offset, block.data(), block.size());
+        if (count < 0) {
+            failed_ = true;
+            return;
+        }
+        const std::string_view piece(block.data(), static_cast<std::size_t>(count));
+        const std::size_t ctrlZ = piece.find(kCtrlZ);
+        check.add(piece.substr(0, ctrlZ));
+        if (count == 0 || ctrlZ != std::string_view::npos || check.broken()) {
+            break;
+        }
+        offset += static_cast<uint64_t>(count);
+    }
+    utf8_ = check.wellFormed();
+}
+
+bool ScriptText::readLine(std::string_view& view) {
+    std::string& line = long_;
+    line.clear();
+    view = std::string_view();
+    bool taken = false;          // a byte of the line was taken
+    bool carriageReturn = false; // held back at a block's end: a line end if a LF follows
+    for (;;) {
+        if (begin_ == end_ && !fill()) {
+            if (carriageReturn) {
+                line += kCarriageReturn;
+            }
+            view = line;
+            return taken && !failed_;
+        }
+        const char* from = block_.data() + begin_;
+        const std::size_t available = end_ - begin_;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(from, kLineFeed, available));
+        std::size_t length = lineFeed == nullptr ? available : lineFeed - from;
+        // Looked for within the line only, so reading stays linear.
+        const auto* ctrlZ = static_cast<const char*>(std::memchr(from, kCtrlZ, length));
+        length = ctrlZ == nullptr ? length : ctrlZ - from;
+        const bool lineEnds = lineFeed != nullptr && ctrlZ == nullptr;
+        if (!decided_) {
+            const char* beyond = std::find_if(from, from + length, beyondAsciiByte);
+            if (beyond != from + length) {
+                decideEncoding(position() + (beyond - from));
+                if (failed_) {
+                    return false;
+                }
+            }
+        }
+        if (!taken && (lineEnds || ctrlZ != nullptr) && length <= kLongLine) {
+            // The whole line in the block, as nearly every line is: no copy.
+            const bool lineEndCr = lineEnds && length > 0 && from[length - 1] == kCarriageReturn;
+            view = std::string_view(from, lineEndCr ? length - 1 : length);
+            begin_ += lineEnds ? length + 1 : length;
+            return lineEnds || length > 0;
+        }
+        if (carriageReturn && !(lineEnds && length == 0)) {
+            line += kCarriageReturn;
+        }
+        carriageReturn = false;
+        std::size_t kept = length;
+        if (length > 0 && from[length - 1] == kCarriageReturn && ctrlZ == nullptr) {
+            // Only a CR directly before the LF belongs to the line end.
+            carriageReturn = !lineEnds;
+            --kept;
+        }
+        line.append(from, kept);
+        taken = taken || length > 0 || lineEnds;
+        if (line.size() > kLongLine) {
+            shortenLine(line, utf8_);
+        }
+        view = line;
+        if (ctrlZ != nullptr) {
+            // The next call starts at the Ctrl-Z and reports the end.
+            begin_ += length;
+            return taken;
+        }
+        if (lineEnds) {
+            begin_ += length + 1;
+            return true;
+        }
+        begin_ = end_;
+    }
+}
+
+int64_t ScriptBytes::readAt(uint64_t offset, char* buffer, std::size_t size) {
+    if (offset >= bytes_.size()) {
+        return 0;
+    }
+    const std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, count);
+    return static_cast<int64_t>(count);
 }
 
 std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scriptName,
@@ -103,86 +259,110 @@ std::string scriptFaultStatus(const ScriptFault& fault, const std::string& scrip
     }
 }
 
-ScriptReading parseScript(const std::string& bytes, bool firstFaultEnds, TaskList& tasks) {
+ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskList& tasks,
+                          const FaultSink& onFault) {
     ScriptReading reading;
-    std::size_t n = 1;
-    std::size_t position = textStart(bytes);
-    // The rules find their separators, blanks and tabs in the bytes as
-    // written (in UTF-8 these never stand inside a character); only the
-    // length counts characters, and the entry's text is in code page 437.
-    const bool utf8 = writtenInUtf8(bytes, position);
-    std::string line;
-    bool more = readLine(bytes, position, line);
-    line = trimLeadingBlanksAndTabs(line);
-    while (more) {
-        if (!line.empty() && line[0] != ';') {
-            const std::size_t firstComma = line.find(',');
-            std::string timeText = line.substr(0, firstComma).substr(0, kTimeFieldLength);
-            std::string command;
-            if (firstComma != std::string::npos) {
-                const std::size_t secondComma = line.find(',', firstComma + 1);
-                command = line.substr(firstComma + 1, secondComma == std::string::npos
-                                                          ? std::string::npos
-                                                          : secondComma - firstComma - 1);
-                command = trimTrailingBlanks(command.substr(0, command.find(';')));
-            }
-            // A zero byte would end the text wherever it is handed on as a C
-            // string, so it may stand in neither field.
-            ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
-            bool faulty = true;
-            if (timeText.find('\0') != std::string::npos || normaliseTime(timeText) != 1) {
-                fault = ScriptFaultKind::WrongTime;
-            } else if (command.empty()) {
-                fault = ScriptFaultKind::NoCommand;
-            } else if ((utf8 ? utf8Length(command) : command.size()) > kMaxCommandLength) {
-                // Counted before the leading blanks and tabs go.
-                fault = ScriptFaultKind::TooLong;
-            } else if (command.find('\0') != std::string::npos) {
-                fault = ScriptFaultKind::ZeroByte;
-            } else {
-                faulty = false;
-            }
-            if (faulty) {
-                reading.faults.push_back({fault, n});
-                if (firstFaultEnds) {
-                    return reading;
-                }
-            } else if (tasks.count() == kMaxTasks) {
-                // The list counts in 16 bits; a task dropped without a word
-                // would simply never run.
-                reading.faults.push_back({ScriptFaultKind::TooManyTasks, 0});
-                return reading;
-            } else {
-                const std::string written = trimLeadingBlanksAndTabs(command);
-                tasks.append(timeText + " " + (utf8 ? utf8ToCp437(written) : written), written);
-            }
+    const auto report = [&](const ScriptFault& fault) {
+        if (reading.faults++ == 0) {
+            reading.first = fault;
         }
-        more = readLine(bytes, position, line);
-        line = trimLeadingBlanksAndTabs(line);
-        ++n;
+        if (onFault) {
+            onFault(fault);
+        }
+    };
+    ScriptText text(file);
+    std::string_view raw;
+    std::string timeText;
+    std::string entry;
+    for (std::size_t n = 1; text.readLine(raw); ++n) {
+        const std::string_view line = trimLeadingBlanksAndTabs(raw);
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        // The rules find their separators, blanks and tabs in the bytes as
+        // written (in UTF-8 these never stand inside a character); only the
+        // length counts characters, and the entry's text is in code page 437.
+        const bool utf8 = text.utf8();
+        const std::size_t firstComma = line.find(',');
+        timeText.assign(line.substr(0, firstComma).substr(0, kTimeFieldLength));
+        std::string_view command;
+        if (firstComma != std::string_view::npos) {
+            command = line.substr(firstComma + 1);
+            command = trimTrailingBlanks(command.substr(0, fieldEnd(command)));
+        }
+        // A zero byte would end the text wherever it is handed on as a C
+        // string, so it may stand in neither field.
+        ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
+        bool faulty = true;
+        if (timeText.find('\0') != std::string::npos || normaliseTime(timeText) != 1) {
+            fault = ScriptFaultKind::WrongTime;
+        } else if (command.empty()) {
+            fault = ScriptFaultKind::NoCommand;
+        } else if (commandLength(command, utf8) > kMaxCommandLength) {
+            // Counted before the leading blanks and tabs go.
+            fault = ScriptFaultKind::TooLong;
+        } else if (command.find('\0') != std::string_view::npos) {
+            fault = ScriptFaultKind::ZeroByte;
+        } else {
+            faulty = false;
+        }
+        if (faulty) {
+            report({fault, n});
+            if (firstFaultEnds) {
+                return reading;
+            }
+        } else if (tasks.count() == kMaxTasks) {
+            // The list counts in 16 bits; a task dropped without a word
+            // would simply never run. Nothing further is read.
+            report({ScriptFaultKind::TooManyTasks, 0});
+            return reading;
+        } else {
+            const std::string_view written = trimLeadingBlanksAndTabs(command);
+            entry.assign(timeText);
+            entry += ' ';
+            if (utf8) {
+                entry += utf8ToCp437(written);
+            } else {
+                entry += written;
+            }
+            tasks.append(entry, written);
+        }
     }
-
+    if (text.failed()) {
+        report({ScriptFaultKind::CannotOpen, 0});
+        return reading;
+    }
     if (tasks.count() == 0) {
-        reading.faults.push_back({ScriptFaultKind::NoTasks, 0});
+        report({ScriptFaultKind::NoTasks, 0});
         return reading;
     }
     tasks.sort(1, 1);
     return reading;
 }
 
+ScriptReading parseScript(const std::string& bytes, bool firstFaultEnds, TaskList& tasks,
+                          const FaultSink& onFault) {
+    ScriptBytes file(bytes);
+    return parseScript(file, firstFaultEnds, tasks, onFault);
+}
+
 ScriptReading loadScript(platform::Platform& platform, const std::string& scriptName,
-                         bool firstFaultEnds, TaskList& tasks, platform::FileIdentity* identity) {
+                         bool firstFaultEnds, TaskList& tasks, platform::FileIdentity* identity,
+                         const FaultSink& onFault) {
     // Looked at before the reading: a change while it reads is still seen.
     if (identity != nullptr && !platform.fileIdentity(scriptName, *identity)) {
         *identity = platform::FileIdentity();
     }
-    std::string bytes;
-    if (!platform.readFile(scriptName, bytes)) {
+    const std::unique_ptr<platform::FileReader> file = platform.openFile(scriptName);
+    if (file == nullptr) {
         ScriptReading reading;
-        reading.faults.push_back({ScriptFaultKind::CannotOpen, 0});
+        reading.faults = 1;
+        if (onFault) {
+            onFault(reading.first);
+        }
         return reading;
     }
-    return parseScript(bytes, firstFaultEnds, tasks);
+    return parseScript(*file, firstFaultEnds, tasks, onFault);
 }
 
 void readScript(platform::Platform& platform, const Settings& settings, Console& console,
@@ -191,7 +371,7 @@ void readScript(platform::Platform& platform, const Settings& settings, Console&
     console.consolePrint(-1, "Reading Script File ...");
     const ScriptReading reading = loadScript(platform, settings.scriptName, true, tasks, identity);
     if (!reading.good()) {
-        end.fatalStop(scriptFaultMessage(reading.faults.front(), settings.shownScriptName, true));
+        end.fatalStop(scriptFaultMessage(reading.first, settings.shownScriptName, true));
     }
 }
 

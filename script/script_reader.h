@@ -4,7 +4,10 @@
 // the check run decide for themselves.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -31,22 +34,74 @@ struct ScriptFault {
     std::size_t line = 0; // from 1; 0 for a fault of the whole file
 };
 
-// What one reading gave: the faults in the order found, none when the file
-// read well.
+// What one reading gave: the first fault and how many were found; none
+// when the file read well. Each fault in the order found goes to the
+// reading's fault sink, when it has one.
 struct ScriptReading {
-    std::vector<ScriptFault> faults;
-    bool good() const { return faults.empty(); }
+    ScriptFault first;
+    std::size_t faults = 0;
+    bool good() const { return faults == 0; }
 };
+using FaultSink = std::function<void(const ScriptFault&)>;
 
 // The fault's message. ending: as the fatal stop words it, with the
 // "Program abort !!!" of the faults that have one.
 std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scriptName,
                                bool ending);
 
-// The task lines of the bytes into tasks, sorted when no fault was found.
+// A script's text, a line at a time, from a file read in blocks: the memory
+// it takes is the same for a file or a line of any length. A byte-order mark
+// at the start is skipped; the first byte beyond ASCII decides whether the
+// text is UTF-8 (the whole of it well-formed), by reading on to its end once.
+class ScriptText {
+  public:
+    explicit ScriptText(platform::FileReader& file);
+    ScriptText(const ScriptText&) = delete;
+    ScriptText& operator=(const ScriptText&) = delete;
+
+    // The next line without its line end, valid until the next call; false
+    // at the end of the text (a Ctrl-Z ends it too) or when the file could
+    // not be read on. A line too long for any task is kept short, in a form
+    // the rules of the task lines read alike.
+    bool readLine(std::string_view& line);
+    bool utf8() const { return utf8_; }
+    // Whether the file could not be read to the end of the text.
+    bool failed() const { return failed_; }
+    // The bytes of the file taken so far.
+    uint64_t position() const { return offset_ + begin_; }
+
+  private:
+    bool fill();
+    void decideEncoding(uint64_t from);
+
+    platform::FileReader& file_;
+    std::vector<char> block_;
+    uint64_t offset_ = 0; // of the block's first byte in the file
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::string long_; // a line that a block does not hold whole
+    bool failed_ = false;
+    bool decided_ = false;
+    bool utf8_ = false;
+};
+
+// A script held in memory, read as a file is.
+class ScriptBytes final : public platform::FileReader {
+  public:
+    explicit ScriptBytes(std::string_view bytes) : bytes_(bytes) {}
+    int64_t readAt(uint64_t offset, char* buffer, std::size_t size) override;
+
+  private:
+    std::string_view bytes_;
+};
+
+// The task lines of the text into tasks, sorted when no fault was found.
 // firstFaultEnds: the first faulty line ends the reading, as at the start;
 // otherwise every faulty line is reported and the good ones are kept.
-ScriptReading parseScript(const std::string& bytes, bool firstFaultEnds, TaskList& tasks);
+ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskList& tasks,
+                          const FaultSink& onFault = {});
+ScriptReading parseScript(const std::string& bytes, bool firstFaultEnds, TaskList& tasks,
+                          const FaultSink& onFault = {});
 
 // The same fault in the 41 cells of the status line: shorter words where
 // the full text would not keep its line number whole.
@@ -57,15 +112,11 @@ std::string scriptFaultStatus(const ScriptFault& fault, const std::string& scrip
 // reading is noticed); it is cleared when the file cannot be looked at.
 ScriptReading loadScript(platform::Platform& platform, const std::string& scriptName,
                          bool firstFaultEnds, TaskList& tasks,
-                         platform::FileIdentity* identity = nullptr);
+                         platform::FileIdentity* identity = nullptr, const FaultSink& onFault = {});
 
 // The start: announces the reading on the console and stops the program
 // through the fatal stop at the first fault.
 void readScript(platform::Platform& platform, const Settings& settings, Console& console,
                 ProgramEnd& end, TaskList& tasks, platform::FileIdentity* identity = nullptr);
-
-// The next line of the bytes from the position on, without its line end;
-// false at the end of the text (a Ctrl-Z ends it too).
-bool readLine(const std::string& bytes, std::size_t& position, std::string& line);
 
 } // namespace qv

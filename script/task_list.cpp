@@ -127,10 +127,52 @@ void permute(std::vector<std::string>& texts, const std::vector<uint32_t>& order
     texts = std::move(sorted);
 }
 
+// The command of an entry, without a copy: at most 35 characters from
+// position 10 on.
+std::string_view commandView(const std::string& entry) {
+    return entry.size() > kCommandStart ? std::string_view(entry).substr(kCommandStart, kMaxCommand)
+                                        : std::string_view();
+}
+
+// The order of plain texts (bytes 1 to 127, where the byte comparison is the
+// library's), stable. Each is first told by its first eight bytes as one
+// number (the time of an entry), which decides nearly every comparison of a
+// task list without touching the texts.
+std::vector<uint32_t> plainOrder(const std::vector<std::string>& keys, uint16_t ascending) {
+    struct Keyed {
+        uint64_t prefix;
+        uint32_t index;
+    };
+    std::vector<Keyed> keyed(keys.size());
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        uint64_t prefix = 0;
+        for (std::size_t k = 0; k < sizeof prefix; ++k) {
+            // A shorter text pads with 0, below every byte of a plain one.
+            prefix = prefix << 8 | (k < keys[i].size() ? static_cast<uint8_t>(keys[i][k]) : 0u);
+        }
+        keyed[i] = {prefix, i};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.prefix != b.prefix) {
+            return ascending != 0 ? a.prefix < b.prefix : a.prefix > b.prefix;
+        }
+        const int order = keys[a.index].compare(keys[b.index]);
+        if (order != 0) {
+            return ascending != 0 ? order < 0 : order > 0;
+        }
+        return a.index < b.index; // stable
+    });
+    std::vector<uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        order[i] = keyed[i].index;
+    }
+    return order;
+}
+
 } // namespace
 
 std::string TaskList::commandOf(const std::string& entry) {
-    return entry.size() > kCommandStart ? entry.substr(kCommandStart, kMaxCommand) : std::string();
+    return std::string(commandView(entry));
 }
 
 void TaskList::append(const std::string& text) {
@@ -138,22 +180,23 @@ void TaskList::append(const std::string& text) {
     append(entry, commandOf(entry));
 }
 
-void TaskList::append(const std::string& text, const std::string& writtenCommand) {
+void TaskList::append(std::string_view text, std::string_view writtenCommand) {
     // The count is 16 bits; an entry beyond it could never be addressed.
     if (entries_.size() >= 0xFFFF) {
         return;
     }
-    entries_.push_back(text.substr(0, kMaxEntry));
+    entries_.emplace_back(text.substr(0, kMaxEntry));
     // Kept apart only once a command as written differs from the entry's
     // (a script in UTF-8): a code page 437 script keeps one copy of each.
-    if (writtenCommands_.empty() && writtenCommand != commandOf(entries_.back())) {
+    const bool differs = writtenCommand != commandView(entries_.back());
+    if (writtenCommands_.empty() && differs) {
         writtenCommands_.reserve(entries_.capacity());
         for (std::size_t i = 0; i + 1 < entries_.size(); ++i) {
             writtenCommands_.push_back(commandOf(entries_[i]));
         }
     }
-    if (!writtenCommands_.empty() || writtenCommand != commandOf(entries_.back())) {
-        writtenCommands_.push_back(writtenCommand);
+    if (!writtenCommands_.empty() || differs) {
+        writtenCommands_.emplace_back(writtenCommand);
     }
     const std::string_view minute = minuteOf(entries_.back());
     orderedByMinute_ = orderedByMinute_ && plainText(minute) &&
@@ -197,32 +240,32 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     }
     const std::vector<std::string>& keys = caseSensitive != 0 ? entries_ : upper;
 
-    const bool weak = weakOrder(keys, ascending);
-    const bool plain =
-        weak && caseSensitive != 0 &&
+    // Plain texts are ordered by the byte comparison whatever the direction.
+    const bool allPlain =
         std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return plainText(k); });
-    if (plain && writtenCommands_.empty()) {
-        // Plain bytes: the byte comparison is the library's own order. In
-        // place, so that a long script needs no second list at its start.
-        if (ascending != 0) {
-            std::stable_sort(entries_.begin(), entries_.end());
-        } else {
-            std::stable_sort(entries_.begin(), entries_.end(), std::greater<>());
-        }
+    const bool weak = allPlain || weakOrder(keys, ascending);
+    const bool plain = allPlain && caseSensitive != 0;
+    std::vector<uint32_t> order;
+    if (plain &&
+        std::is_sorted(keys.begin(), keys.end(), [&](const std::string& a, const std::string& b) {
+            return ascending != 0 ? a < b : a > b;
+        })) {
+        // A script written in time order, as most are: already the order a
+        // stable sort gives.
         changed();
         return;
     }
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0);
     if (plain) {
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return ascending != 0 ? keys[a] < keys[b] : keys[a] > keys[b];
-        });
+        order = plainOrder(keys, ascending);
     } else if (weak) {
+        order.resize(n);
+        std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
             return goesBefore(keys[a], keys[b], ascending);
         });
     } else {
+        order.resize(n);
+        std::iota(order.begin(), order.end(), 0);
         bubbleSort(keys, order, ascending);
     }
 

@@ -19,7 +19,7 @@ class TaskList {
     // Adds a copy of the text (at most 255 characters kept) as the last entry;
     // its command as written is the text's own, from position 10 on.
     void append(const std::string& text);
-    void append(const std::string& text, const std::string& writtenCommand);
+    void append(std::string_view text, std::string_view writtenCommand);
     uint16_t count() const;
     // The i-th entry (from 1); the empty text when i is 0 or beyond count.
     std::string entryAt(uint16_t i) const;

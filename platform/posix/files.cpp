@@ -33,6 +33,28 @@ class FileDescriptor {
     int fd_;
 };
 
+class PosixFileReader final : public platform::FileReader {
+  public:
+    explicit PosixFileReader(int fd) : file_(fd) {}
+    int64_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
+        for (;;) {
+            const ssize_t count = ::pread(file_.get(), buffer, size, static_cast<off_t>(offset));
+            if (count >= 0 || errno != EINTR) {
+                return count < 0 ? -1 : static_cast<int64_t>(count);
+            }
+        }
+    }
+
+  private:
+    FileDescriptor file_;
+};
+
+// Whether the path names its file as the file system spells it: no drive,
+// no backslash. Such a path that exists is what mapDosPath makes of it.
+bool plainPath(const std::string& path) {
+    return path.find('\\') == std::string::npos && !(path.size() >= 2 && path[1] == ':');
+}
+
 } // namespace
 
 void takeBackShortWrite(int fd, std::size_t written) {
@@ -50,7 +72,11 @@ void takeBackShortWrite(int fd, std::size_t written) {
 bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
     identity = platform::FileIdentity();
     struct stat status {};
-    if (::stat(mapDosPath(dosPath).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    // Asked once a second for the script: a name that needs no matching
+    // costs one stat and no search of the directory.
+    const bool found = (plainPath(dosPath) && ::stat(dosPath.c_str(), &status) == 0) ||
+                       ::stat(mapDosPath(dosPath).c_str(), &status) == 0;
+    if (!found || !S_ISREG(status.st_mode)) {
         return false;
     }
     identity.exists = true;
@@ -92,27 +118,33 @@ bool writableByOthers(const std::string& dosPath) {
     return openToOthers(folderOf(target));
 }
 
-bool readFile(const std::string& dosPath, std::string& bytes) {
-    bytes.clear();
+std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) {
     // Without blocking: opening a FIFO waits for a writer, and no end signal
     // would help, since the open restarts after it.
-    FileDescriptor file(
-        ::open(mapDosPath(dosPath).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0) {
-        return false;
+    const int fd =
+        ::open(mapDosPath(dosPath).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr;
     }
+    auto reader = std::make_unique<PosixFileReader>(fd);
     // Only an ordinary file: a FIFO or a device could wait or never end.
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return nullptr;
+    }
+    return reader;
+}
+
+bool readFile(const std::string& dosPath, std::string& bytes) {
+    bytes.clear();
+    const std::unique_ptr<platform::FileReader> file = openFile(dosPath);
+    if (file == nullptr) {
         return false;
     }
     char block[4096];
     for (;;) {
-        const ssize_t count = ::read(file.get(), block, sizeof block);
+        const int64_t count = file->readAt(bytes.size(), block, sizeof block);
         if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             bytes.clear();
             return false;
         }

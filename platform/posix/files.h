@@ -2,6 +2,7 @@
 // Files reached through DOS-form paths.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -18,8 +19,10 @@ bool findFile(const std::string& dosPath);
 // Looked at without opening it, so that a FIFO in its place never blocks;
 // anything but an ordinary file counts as none.
 bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity);
-// Only an ordinary file is read; anything else (a FIFO, a device, a socket)
-// cannot be opened, at once.
+// Only an ordinary file is opened; anything else (a FIFO, a device, a
+// socket) cannot be, at once.
+std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath);
+// The whole file, through openFile.
 bool readFile(const std::string& dosPath, std::string& bytes);
 // Whether a user other than root can change the ordinary file or put another
 // in its place: the file, the folder it is named in or, for a link, the

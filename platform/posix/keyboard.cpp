@@ -101,6 +101,14 @@ void Keyboard::setUp() {
 }
 
 void Keyboard::drain(uint32_t nowMs) {
+    // Each question to the terminal library is a poll of the terminal: none
+    // while the last drain or the wait that just timed out said that nothing
+    // waits. What comes meanwhile ends the next wait at once.
+    if (static_cast<int32_t>(quietUntilMs_ - nowMs) > 0) {
+        drained_ = true; // as a drain would have found it
+        decoder_.endOfInput();
+        return;
+    }
     for (;;) {
         const int key = wgetch(stdscr);
         if (key == ERR) {
@@ -122,6 +130,9 @@ void Keyboard::drain(uint32_t nowMs) {
         }
         decoder_.feed(translate(key), nowMs);
     }
+    // Nothing waits now: the polls of this wake-up need not ask again.
+    drained_ = true;
+    quietUntilMs_ = nowMs + kQuietMs;
     // The terminal library has already waited the escape delay after an Esc:
     // what did not follow by now was not sent with it.
     decoder_.endOfInput();
@@ -214,7 +225,17 @@ void Keyboard::waitForInput(int64_t timeoutUs) {
     pollfd input{0, POLLIN, 0};
     const timespec wait{static_cast<time_t>(timeoutUs / 1000000),
                         static_cast<long>(timeoutUs % 1000000) * 1000L};
-    if (::ppoll(&input, 1, &wait, nullptr) <= 0) {
+    const bool drainedBefore = drained_;
+    drained_ = false;
+    quietUntilMs_ = monotonicMs();
+    const int ready = ::ppoll(&input, 1, &wait, nullptr);
+    if (ready == 0 && drainedBefore) {
+        // Nothing waited when the wait began, nor came during it: the polls
+        // that follow this wake-up need not ask. Whatever comes after is
+        // seen by the next wait, which then ends at once.
+        quietUntilMs_ = monotonicMs() + kQuietMs;
+    }
+    if (ready <= 0) {
         return;
     }
     // A terminal gone without a SIGHUP (one ignored, or none sent) answers

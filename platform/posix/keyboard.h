@@ -34,9 +34,15 @@ class Keyboard {
     void drain(uint32_t nowMs);
     void mouseEvents(uint32_t nowMs);
 
+    // How long after a wait that timed out the keyboard counts as quiet: the
+    // polls of one wake-up come within it.
+    static constexpr uint32_t kQuietMs = 20;
+
     Terminal& terminal_;
     bool setUp_ = false;
     KeyDecoder decoder_;
+    bool drained_ = false;      // the terminal library was asked until it had nothing
+    uint32_t quietUntilMs_ = 0; // on the monotonic clock
 };
 
 } // namespace qv::posix

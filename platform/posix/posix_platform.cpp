@@ -135,8 +135,11 @@ bool PosixPlatform::findFile(const std::string& dosPath) {
 bool PosixPlatform::fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
     return posix::fileIdentity(dosPath, identity);
 }
-bool PosixPlatform::readFile(const std::string& dosPath, std::string& bytes) {
-    return posix::readFile(dosPath, bytes);
+std::unique_ptr<platform::FileReader> PosixPlatform::openFile(const std::string& dosPath) {
+    return posix::openFile(dosPath);
+}
+std::string PosixPlatform::resolvePath(const std::string& dosPath) {
+    return posix::mapDosPath(dosPath);
 }
 bool PosixPlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
     return posix::appendToFile(dosPath, bytes);

@@ -48,7 +48,8 @@ class PosixPlatform final : public platform::Platform {
     bool utf8Locale() override;
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
-    bool readFile(const std::string& dosPath, std::string& bytes) override;
+    std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
+    std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     bool runsAsAdministrator() override;
     bool writableByOthers(const std::string& dosPath) override;

@@ -93,6 +93,10 @@ void Terminal::open() {
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
+    // No look for typed keys in every refresh (two polls of the terminal a
+    // presentation): a presentation is one write and short, and the keys
+    // are read at the next poll all the same.
+    typeahead(-1);
     set_escdelay(25); // ncurses waits a whole second for a lone Esc by default
     alternateScreen_ = capabilityPresent("smcup") && !underGnuScreen();
     if (!alternateScreen_) {

@@ -1,5 +1,7 @@
 #include "fake/fake_platform.h"
 
+#include <algorithm>
+
 #include "platform/posix/files.h"
 
 namespace qv::fake {
@@ -173,15 +175,54 @@ std::string FakePlatform::environment(const std::string& name) {
     return it == env.end() ? std::string() : it->second;
 }
 
-bool FakePlatform::findFile(const std::string& dosPath) { return posix::findFile(dosPath); }
+bool FakePlatform::findFile(const std::string& dosPath) {
+    return posix::findFile(dosPath);
+}
 
 bool FakePlatform::fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
     ++identityLooks;
+    identityPaths.push_back(dosPath);
     return posix::fileIdentity(dosPath, identity);
 }
 
-bool FakePlatform::readFile(const std::string& dosPath, std::string& bytes) {
-    return posix::readFile(dosPath, bytes);
+namespace {
+
+// The real file, in blocks no larger than the test allows, noting how far
+// it was read.
+class LimitedReader final : public platform::FileReader {
+  public:
+    LimitedReader(std::unique_ptr<platform::FileReader> file, FakePlatform& platform)
+        : file_(std::move(file)), platform_(platform) {}
+    int64_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
+        if (platform_.readBlockLimit != 0 && size > platform_.readBlockLimit) {
+            size = platform_.readBlockLimit;
+        }
+        const int64_t count = file_->readAt(offset, buffer, size);
+        if (count > 0) {
+            platform_.furthestRead =
+                std::max(platform_.furthestRead, offset + static_cast<uint64_t>(count));
+        }
+        return count;
+    }
+
+  private:
+    std::unique_ptr<platform::FileReader> file_;
+    FakePlatform& platform_;
+};
+
+} // namespace
+
+std::unique_ptr<platform::FileReader> FakePlatform::openFile(const std::string& dosPath) {
+    std::unique_ptr<platform::FileReader> file = posix::openFile(dosPath);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<LimitedReader>(std::move(file), *this);
+}
+
+std::string FakePlatform::resolvePath(const std::string& dosPath) {
+    ++pathResolutions;
+    return posix::mapDosPath(dosPath);
 }
 
 bool FakePlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
@@ -218,6 +259,8 @@ platform::RunResult FakePlatform::runInterpreter(const std::string& line) {
     return result;
 }
 
-void FakePlatform::endProcess(uint16_t status) { throw ProcessEnded{status}; }
+void FakePlatform::endProcess(uint16_t status) {
+    throw ProcessEnded{status};
+}
 
 } // namespace qv::fake

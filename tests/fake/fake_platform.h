@@ -65,7 +65,13 @@ class FakePlatform : public platform::Platform {
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
-    int identityLooks = 0; // every fileIdentity
+    int identityLooks = 0;                  // every fileIdentity
+    std::vector<std::string> identityPaths; // the path of each of them
+    int pathResolutions = 0;                // every resolvePath
+    // The files are read in blocks of at most this many bytes (0: as many
+    // as asked), and the reading went as far as furthestRead.
+    std::size_t readBlockLimit = 0;
+    uint64_t furthestRead = 0;
     bool administrator = false;
     std::set<std::string> writableFiles; // names writableByOthers is true for
 
@@ -122,7 +128,8 @@ class FakePlatform : public platform::Platform {
     bool utf8Locale() override { return utf8; }
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
-    bool readFile(const std::string& dosPath, std::string& bytes) override;
+    std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
+    std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     bool runsAsAdministrator() override { return administrator; }
     bool writableByOthers(const std::string& dosPath) override {

@@ -33,6 +33,18 @@ TEST(IsUtf8, TellsWellFormedTextFromEveryKindOfFault) {
     };
     for (const FormCase& c : cases) {
         EXPECT_EQ(qv::isUtf8(c.bytes), c.utf8) << c.what;
+        // In pieces, cut at every byte or into three: the same answer.
+        const std::string text = "a" + c.bytes + "b" + c.bytes;
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            for (std::size_t second = cut; second <= text.size(); ++second) {
+                qv::Utf8Check check;
+                check.add(std::string_view(text).substr(0, cut));
+                check.add(std::string_view(text).substr(cut, second - cut));
+                check.add(std::string_view(text).substr(second));
+                EXPECT_EQ(check.wellFormed(), c.utf8)
+                    << c.what << " cut at " << cut << ", " << second;
+            }
+        }
     }
     EXPECT_FALSE(qv::beyondAscii("echo \x7F"));
     EXPECT_TRUE(qv::beyondAscii("echo \x80"));

@@ -1,5 +1,7 @@
 #include "scheduler_fixture.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "fake/temp_directory.h"
@@ -25,13 +27,12 @@ class ScriptWatcherTest : public SchedulerFixture {
 
     static int at(int h, int m, int s) { return (h * 60 + m) * 60 + s; }
 
-    void writeScript(const std::string& bytes) {
-        std::ofstream(workingDirectory_.path() / "QVTAKT.TKT", std::ios::binary | std::ios::trunc)
-            << bytes;
+    void writeScript(const std::string& bytes, const std::string& name = "QVTAKT.TKT") {
+        std::ofstream(workingDirectory_.path() / name, std::ios::binary | std::ios::trunc) << bytes;
     }
 
-    void start(const std::string& script) {
-        writeScript(script);
+    void start(const std::string& script, const std::string& name = "QVTAKT.TKT") {
+        writeScript(script, name);
         readScript(fake, core.settings, core.screen, core.exit, core.tasks,
                    &core.watcher.readIdentity());
         startScreen();
@@ -216,6 +217,38 @@ TEST_F(ScriptWatcherTest, RemovedScriptIsToldAndReadAgainWhenItComesBack) {
     EXPECT_EQ(back, padded("")) << "a good reading takes the message away";
     EXPECT_EQ(backRow, "13:00:00 echo a     ");
     EXPECT_EQ(entries(), std::vector<std::string>{"13:00:00 echo a"});
+}
+
+// A script found only without regard to case: the name is matched once and
+// that file watched by its own name, with no search of the directory, until
+// it is gone; then the name is matched again and whatever it finds is read.
+TEST_F(ScriptWatcherTest, NameFoundWithoutRegardToCaseIsMatchedOnceWhileTheFileStays) {
+    fake.setTime(12, 30, 10);
+    start("13:00,echo a\n", "qvtakt.tkt");
+    const int resolutionsBefore = fake.pathResolutions;
+    int resolutionsWhileThere = 0;
+    std::vector<std::string> pathsWhileThere;
+    int resolutionsWhileGone = 0;
+    run({{at(12, 30, 20),
+          [&] {
+              resolutionsWhileThere = fake.pathResolutions - resolutionsBefore;
+              pathsWhileThere = fake.identityPaths;
+              std::filesystem::remove(workingDirectory_.path() / "qvtakt.tkt");
+          }},
+         {at(12, 30, 23),
+          [&] {
+              resolutionsWhileGone = fake.pathResolutions - resolutionsBefore;
+              writeScript("13:00,echo b\n", "QvTakt.Tkt");
+          }},
+         {at(12, 30, 26), [&] { fake.pressKey(kEsc); }}});
+    EXPECT_EQ(resolutionsWhileThere, 1) << "ten seconds with the file there";
+    ASSERT_GE(pathsWhileThere.size(), 10u);
+    EXPECT_EQ(std::count(pathsWhileThere.begin() + 1, pathsWhileThere.end(), "qvtakt.tkt"),
+              static_cast<long>(pathsWhileThere.size()) - 1)
+        << "after the start's own look, only the file's own name";
+    EXPECT_GE(resolutionsWhileGone, 3) << "matched again each second while it is gone";
+    EXPECT_EQ(entries(), std::vector<std::string>{"13:00:00 echo b"}) << "the file found again";
+    EXPECT_EQ(fake.identityPaths.back(), "QvTakt.Tkt");
 }
 
 TEST_F(ScriptWatcherTest, WhileTheScreenIsBlankTheNewListServesTheClockAndShowsLater) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -32,12 +33,29 @@ namespace fs = std::filesystem;
 
 const std::string kCtrlZ = "\x1A";
 
-std::vector<std::string> allLines(const std::string& bytes) {
+// Bytes in memory handed out at most `block` at a time (0: as asked), as a
+// file may be read.
+class LimitedBytes final : public qv::platform::FileReader {
+  public:
+    LimitedBytes(std::string bytes, std::size_t block) : text_(std::move(bytes)), block_(block) {}
+    int64_t readAt(uint64_t offset, char* buffer, std::size_t size) override {
+        return bytes_.readAt(offset, buffer, block_ != 0 ? std::min(size, block_) : size);
+    }
+
+  private:
+    std::string text_;
+    qv::ScriptBytes bytes_{text_};
+    std::size_t block_;
+};
+
+// The lines of the bytes, read in blocks of the given size.
+std::vector<std::string> allLines(const std::string& bytes, std::size_t block = 0) {
     std::vector<std::string> lines;
-    std::size_t position = 0;
-    std::string line;
-    while (qv::readLine(bytes, position, line)) {
-        lines.push_back(line);
+    LimitedBytes file(bytes, block);
+    qv::ScriptText text(file);
+    std::string_view line;
+    while (text.readLine(line)) {
+        lines.emplace_back(line);
         if (lines.size() > 100) {
             break; // a reader that stops advancing
         }
@@ -58,7 +76,10 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 class ReadLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLine, SplitsTheTextAtItsLineEnds) {
-    EXPECT_EQ(allLines(GetParam().bytes), GetParam().lines);
+    // Blocks of one, two and three bytes cut every line end and CR LF apart.
+    for (const std::size_t block : {0, 1, 2, 3}) {
+        EXPECT_EQ(allLines(GetParam().bytes, block), GetParam().lines) << "blocks of " << block;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,13 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadLineEnd, StaysAtTheCtrlZ) {
     const std::string bytes = "a" + kCtrlZ + "b";
-    std::size_t position = 0;
-    std::string line;
-    ASSERT_TRUE(qv::readLine(bytes, position, line));
-    EXPECT_EQ(position, 1u);
-    EXPECT_FALSE(qv::readLine(bytes, position, line));
-    EXPECT_FALSE(qv::readLine(bytes, position, line));
-    EXPECT_EQ(position, 1u);
+    qv::ScriptBytes file(bytes);
+    qv::ScriptText text(file);
+    std::string_view line;
+    ASSERT_TRUE(text.readLine(line));
+    EXPECT_EQ(text.position(), 1u);
+    EXPECT_FALSE(text.readLine(line));
+    EXPECT_FALSE(text.readLine(line));
+    EXPECT_EQ(text.position(), 1u);
 }
 
 // The script lies in a fresh working directory; the fake reads real files.
@@ -100,9 +122,21 @@ class ScriptReader : public ::testing::Test {
         std::vector<std::string> written; // the commands as the script wrote them
     };
 
+    // Read whole, and again in blocks of 7 bytes, which cut lines, line
+    // ends and characters apart: both give the same.
     Outcome read(const std::string& bytes) {
         writeScript(settings.scriptName, bytes);
-        return run();
+        platform.readBlockLimit = 0;
+        const Outcome whole = run();
+        platform.errorStream.clear();
+        platform.readBlockLimit = 7;
+        const Outcome pieces = run();
+        platform.readBlockLimit = 0;
+        EXPECT_EQ(pieces.status, whole.status);
+        EXPECT_EQ(pieces.console, whole.console);
+        EXPECT_EQ(pieces.tasks, whole.tasks);
+        EXPECT_EQ(pieces.written, whole.written);
+        return whole;
     }
 
     Outcome run() {
@@ -234,6 +268,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "More than 65535 tasks defined. Program abort !!!"},
         ErrorCase{"a faulty line beyond the limit is named first", taskLines(65535) + "25:00,X\n",
                   "wrong time format in line 65536"},
+        // Lines of any length, kept short by the reader, read as written.
+        ErrorCase{"a 100,000-byte comment is one line",
+                  ";" + std::string(100000, 'x') + "\n25:00,X\n", "wrong time format in line 2"},
+        ErrorCase{"a command behind a long run of blanks",
+                  "12:00,A" + std::string(5000, ' ') + "B;c",
+                  "Line 1 to long. Use batch file, please ..."},
+        ErrorCase{"a long command", "12:00," + std::string(5000, 'C') + "\n",
+                  "Line 1 to long. Use batch file, please ..."},
+        ErrorCase{"only blanks in a long line", "12:00," + std::string(5000, ' ') + "\n",
+                  "no command specified for time in line 1"},
+        ErrorCase{"a long line without a comma", "12:00" + std::string(5000, 'x') + "\n",
+                  "wrong time format in line 1"},
+        ErrorCase{"a long time field cut to a wrong time",
+                  "12:0x" + std::string(5000, '0') + ",DIR", "wrong time format in line 1"},
         ErrorCase{"zero byte in the time", "12:\0,DIR"s, "wrong time format in line 1"},
         ErrorCase{"zero byte in the command", "; z\n12:00,DEL\0 *.BAK\n"s,
                   "Line 2 holds a zero byte. Program abort !!!"}),
@@ -330,13 +378,92 @@ INSTANTIATE_TEST_SUITE_P(
                  {"12:00:00 K\x94ln"}},
         TaskCase{"after a 300-character comment",
                  ";" + std::string(299, 'x') + "\n12:00,DIR",
-                 {"12:00:00 DIR"}}),
+                 {"12:00:00 DIR"}},
+        TaskCase{"a long time field cut to 8",
+                 "12:00:00" + std::string(5000, 'X') + ",DIR\n",
+                 {"12:00:00 DIR"}},
+        TaskCase{"long runs of blanks and tabs around a command",
+                 std::string(5000, ' ') + "\t12:00,\tA" + std::string(5000, ' ') + ";" +
+                     std::string(5000, 'c') + "\r\n",
+                 {"12:00:00 A"}},
+        TaskCase{"a long rest after the command",
+                 "12:00,A," + std::string(100000, 'r') + "\n13:00,B",
+                 {"12:00:00 A", "13:00:00 B"}},
+        TaskCase{"35 characters in UTF-8 before a long run of blanks",
+                 "12:00," + kUmlauts35 + std::string(5000, ' ') + ",x",
+                 {"12:00:00 G" + repeated("\x94\x81\xE1", 11) + "e"},
+                 {kUmlauts35}},
+        TaskCase{"UTF-8 decided far behind a long line",
+                 "12:00," + std::string(30, 'a') + std::string(5000, ' ') + "\n13:00,K\xC3\xB6ln",
+                 {"12:00:00 " + std::string(30, 'a'), "13:00:00 K\x94ln"},
+                 {std::string(30, 'a'), "K\xC3\xB6ln"}}),
     caseName<TaskCase>);
 
 TEST_F(ScriptReader, TakesAllOf65535TaskLinesAmongComments) {
     const Outcome outcome = read("; many\n" + taskLines(65535) + "; end\n\n");
     EXPECT_FALSE(outcome.status.has_value()) << outcome.message;
     EXPECT_EQ(outcome.tasks.size(), 65535u);
+}
+
+// The refusal needs no more of the file than the line over the limit.
+TEST_F(ScriptReader, RefusingTooManyTasksStopsReadingAtTheFirstLineOverTheLimit) {
+    const std::string bytes = taskLines(65536) + taskLines(100000);
+    writeScript(settings.scriptName, bytes);
+    platform.readBlockLimit = 4096;
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.message, "More than 65535 tasks defined. Program abort !!!");
+    EXPECT_LE(platform.furthestRead, 65536u * 8u + 4096u) << "of " << bytes.size() << " bytes";
+}
+
+TEST(ScriptTextLines, LongLinesAreKeptShort) {
+    for (const std::string& line :
+         {";" + std::string(1000000, 'x'), "12:00:00" + std::string(1000000, 'x'),
+          "12:00," + std::string(1000000, 'C'), "12:00,A" + std::string(1000000, ' '),
+          std::string(1000000, ' ')}) {
+        const std::vector<std::string> lines = allLines(line + "\nb");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_LE(lines[0].size(), 2048u) << lines[0].substr(0, 20);
+        EXPECT_EQ(lines[1], "b");
+    }
+}
+
+// Long lines are kept short wherever the blocks cut them: padding of every
+// length around the point where the reader shortens a line, read a byte and
+// seven bytes at a time, gives what the line as written gives.
+TEST(ScriptTextLines, LongLinesReadAsWrittenWhereverTheBlocksCutThem) {
+    struct Case {
+        std::string before;
+        char pad;
+        std::string after;
+        std::string outcome; // the task, or the first fault's message
+    };
+    const std::vector<Case> cases = {
+        {"12:00,A", ' ', "B", "Line 1 to long. Use batch file, please ..."},
+        {"12:00," + std::string(30, 'C'), ' ', "C", "Line 1 to long. Use batch file, please ..."},
+        {"12:00,A", ' ', ";B", "12:00:00 A"},
+        {"12:00,A", ' ', "", "12:00:00 A"},
+        {"12:00,", ' ', "\r", "Line 1 to long. Use batch file, please ..."},
+        {"12:00,", ' ', "", "no command specified for time in line 1"},
+        {"12:00:00", 'X', ",DIR", "12:00:00 DIR"},
+        {"12:00," + kUmlauts35, ' ', ",x", "12:00:00 G" + repeated("\x94\x81\xE1", 11) + "e"},
+        {"12:00," + kUmlauts18, ' ', "\xC3\xA4", "Line 1 to long. Use batch file, please ..."},
+        {"\t", ' ', "12:00,A", "12:00:00 A"},
+        {";", 'x', "\n12:00,A", "12:00:00 A"},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t length = 1000; length <= 1060; ++length) {
+            for (const std::size_t block : {1, 7}) {
+                LimitedBytes file(c.before + std::string(length, c.pad) + c.after, block);
+                qv::TaskList tasks;
+                const qv::ScriptReading reading = qv::parseScript(file, true, tasks);
+                const std::string outcome =
+                    reading.good() ? tasks.entryAt(1)
+                                   : qv::scriptFaultMessage(reading.first, "S.TKT", false);
+                ASSERT_EQ(outcome, c.outcome) << c.before << " + " << length << " of '" << c.pad
+                                              << "' + " << c.after << ", blocks of " << block;
+            }
+        }
+    }
 }
 
 TEST_F(ScriptReader, MissingScriptOrDirectoryCannotBeOpened) {
