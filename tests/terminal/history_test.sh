@@ -7,8 +7,6 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 log_lines() { sed 's/\r$//' "$TT_DIR/QV.LOG"; }
-ran_lines() { [ -f "$TT_DIR/ran" ] && wc -l <"$TT_DIR/ran" | tr -d ' '; }
-ran_count() { [ "$(ran_lines)" = "$1" ]; }
 # The list window's row R, its 41 cells, as text and as attributes.
 window_row() { tt_cells "$1" 3 41; }
 window_attrs() { tt_attr "$1" 3 41; }
@@ -38,7 +36,7 @@ tt_expect 'the bar on it' "$(window_attrs 4)" "$(all_of 70)"
 tt_expect 'nothing below it' "$(window_row 5)" "$(printf '%41s' '')"
 tt_keys Enter
 sleep 0.5
-tt_expect 'Enter on no run runs nothing' "$(ran_lines)" ''
+tt_expect 'Enter on no run runs nothing' "$(tt_ran_lines)" 0
 tt_keys Tab
 tt_wait_row 3 '[ Task Liste ]' || tt_fail_now 'Tab did not go back to the list'
 tt_expect 'list title as drawn at the start' "$(title_edge)" "$LIST_EDGE"
@@ -46,7 +44,7 @@ tt_wait_row 4 '09:00:00 echo zero' || tt_fail 'the task list again'
 
 # A run by Enter on the list, then the list's bar moved off the first task.
 tt_keys Down Enter
-tt_poll 10 ran_count 1 || tt_fail_now 'Enter did not run the task'
+tt_poll 10 tt_ran_count_is 1 || tt_fail_now 'Enter did not run the task'
 tt_wait_row 19 '  0 echo good>>ran' || tt_fail 'status line of the run by Enter'
 tt_keys Down
 tt_poll 5 attrs_are 5 70 || tt_fail 'the list bar on the second task'
@@ -57,7 +55,7 @@ tt_expect_match 'the run by Enter' "$(window_row 4)" \
 tt_expect 'its row in the bar' "$(window_attrs 4)" "$(all_of 70)"
 
 # The clock's run at 10:01 comes while the history shows.
-tt_poll 30 ran_count 2 || tt_fail_now 'the task due while the history showed did not run'
+tt_poll 30 tt_ran_count_is 2 || tt_fail_now 'the task due while the history showed did not run'
 tt_wait_row 4 '  3 echo bad>>ran' 15 || tt_fail_now 'the clock run did not show up'
 tt_expect 'the clock run first, its start and status, cut at the box' "$(window_row 4)" \
     '14.03. 10:01:00   3 echo bad>>ran && exit'
@@ -70,14 +68,14 @@ tt_wait_row 19 '  3 echo bad>>ran &&' || tt_fail 'status line of the clock run'
 
 # Enter on the marked (good) run runs its command again.
 tt_keys Enter
-tt_poll 10 ran_count 3 || tt_fail_now 'Enter in the history did not run again'
+tt_poll 10 tt_ran_count_is 3 || tt_fail_now 'Enter in the history did not run again'
 tt_wait_row 6 '  0 echo good>>ran' || tt_fail_now 'the history after the run again'
 tt_expect_match 'the run again first' "$(window_row 4)" '^14\.03\. 10:01:0[0-9]   0 echo good>>ran +$'
 tt_expect 'the bar on the newest run' "$(window_attrs 4)" "$(all_of 70)"
 tt_expect 'the failed run still in its attribute' "$(window_attrs 5)" "$(all_of 4F)"
 tt_expect 'a good run in the rows attribute' "$(window_attrs 6)" "$(all_of 1F)"
 tt_expect 'still the history after the run' "$(title_edge)" "$HISTORY_EDGE"
-tt_expect 'the commands ran in order' "$(tt_file ran | tr '\n' ' ')" 'good bad good '
+tt_expect 'the commands ran in order' "$(tt_ran)" 'good bad good'
 
 # Esc goes back to the list, the bar where it was; a second Esc ends.
 tt_esc
@@ -103,9 +101,9 @@ rm -f "$TT_DIR/ran" "$TT_DIR/QV.LOG"
 tt_start -t '2026-03-14 08:00:00' M
 tt_wait_row 4 '09:00:00 echo zero' || tt_fail_now 'mono: no task list'
 tt_keys Down Enter
-tt_poll 10 ran_count 1 || tt_fail_now 'mono: the good run'
+tt_poll 10 tt_ran_count_is 1 || tt_fail_now 'mono: the good run'
 tt_keys End Enter
-tt_poll 10 ran_count 2 || tt_fail_now 'mono: the failed run'
+tt_poll 10 tt_ran_count_is 2 || tt_fail_now 'mono: the failed run'
 tt_wait_row 19 '  3 echo bad' || tt_fail 'mono: status line of the failed run'
 tt_keys Tab
 tt_wait_row 3 '[ Verlauf ]' || tt_fail_now 'mono: no history'
