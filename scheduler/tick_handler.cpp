@@ -70,11 +70,16 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         return kEndList;
     }
 
+    // A key read in the poll that blanks the screen is not acted on: the bar
+    // it would move is no longer seen. It stays pending and wakes the screen
+    // on the next poll, so that the bar and Enter always agree.
+    bool keyOnlyWakes = false;
     if (settings_.saverOn != 0) {
-        // A key read in this poll came while the screen showed: it counts
-        // before a countdown that ran out in the same poll, so that the bar
-        // it moves is the one on the screen.
-        if (pickList_.getPendingKey() != 0) {
+        if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 && saverWord_.saverActive == 0) {
+            saverWord_.saverActive = 1;
+            saver_.toggleScreenSaver();
+            keyOnlyWakes = pickList_.getPendingKey() != 0;
+        } else if (pickList_.getPendingKey() != 0) {
             fields_.setLiveFieldCounter(kCountdownSlot,
                                         countdownAfterActivity(settings_.saverSeconds));
             pickList_.setPendingKey(0);
@@ -83,19 +88,16 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
                 saver_.toggleScreenSaver();
                 return kIgnoreKey; // the key only woke the screen
             }
-        } else if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 &&
-                   saverWord_.saverActive == 0) {
-            saverWord_.saverActive = 1;
-            saver_.toggleScreenSaver();
         }
     }
+    const uint16_t answer = keyOnlyWakes ? kIgnoreKey : kGoOn;
 
     const platform::ClockReading now = platform_.readClock();
     const int32_t minute =
         served_.due(now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
     if (minute == ServedMinutes::kNoMinute) {
         lookAhead(now);
-        return kGoOn;
+        return answer;
     }
     const int32_t due = findDueTask(minuteText(minute));
     const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(due));
@@ -108,7 +110,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     served_.markServed();
     expectedFor_ = -1; // the clock may be back in a minute it looked ahead in before
     lookAhead(platform_.readClock());
-    return kGoOn;
+    return answer;
 }
 
 NextRun TickHandler::nextRun(const platform::ClockReading& now) {

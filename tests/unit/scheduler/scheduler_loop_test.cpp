@@ -242,10 +242,10 @@ TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
     EXPECT_EQ(barAttributeAfterWake, 0x70) << "the second press moved the bar";
 }
 
-// A key read in the very poll in which the countdown runs out: it came while
-// the screen showed, so it moves the bar there, and Enter runs the task the
-// bar is seen on.
-TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueMovesTheBarThatEnterThenRuns) {
+// A key read in the very poll in which the countdown runs out: it only
+// wakes the screen, the bar stays where it was seen, and Enter runs the task
+// the bar is on.
+TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueOnlyWakesTheScreenAndEnterRunsTheBarsTask) {
     setTasks({"09:00:00 echo one", "10:00:00 echo two"});
     core.settings.saverSeconds = 30;
     fake.setTime(8, 0, 0);
@@ -267,8 +267,8 @@ TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueMovesTheBarThatEnterThenRuns) {
     };
     run();
     EXPECT_FALSE(blankBeforeEnter);
-    EXPECT_EQ(barRowBeforeEnter, 5);
-    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo two"});
+    EXPECT_EQ(barRowBeforeEnter, 4);
+    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo one"});
 }
 
 // --- The history on Tab ----------------------------------------------------
