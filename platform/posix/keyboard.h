@@ -1,6 +1,5 @@
 #pragma once
-// Terminal input translated to PC keystrokes: the terminal read here, the
-// bytes decoded by the key decoder.
+// Terminal input translated to PC keystrokes.
 
 #include <cstdint>
 
@@ -32,11 +31,8 @@ class Keyboard {
 
   private:
     void setUp();
-    // Reads what the terminal has into the decoder.
     void drain(uint32_t nowMs);
-    // The decoder's next key or report; Ctrl-L repaints and is no key.
-    bool take(platform::KeyStroke& key, uint32_t nowMs);
-    bool takeMouse(platform::MouseReport& report);
+    void mouseEvents(uint32_t nowMs);
 
     // How long after a wait that timed out the keyboard counts as quiet: the
     // polls of one wake-up come within it.
@@ -45,10 +41,8 @@ class Keyboard {
     Terminal& terminal_;
     bool setUp_ = false;
     KeyDecoder decoder_;
-    bool drained_ = false;       // the terminal was read until it had nothing
-    bool inputReady_ = false;    // the last wait ended with input to read
-    uint32_t flushesAtWait_ = 0; // the terminal's input flushes then
-    uint32_t quietUntilMs_ = 0;  // on the monotonic clock
+    bool drained_ = false;      // the terminal library was asked until it had nothing
+    uint32_t quietUntilMs_ = 0; // on the monotonic clock
 };
 
 } // namespace qv::posix
