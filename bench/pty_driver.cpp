@@ -20,6 +20,11 @@
 //       The same, waiting as a plain scheduler loop waits: poll with a
 //       timeout in milliseconds to the next second of the time of day, until
 //       the boundary has come.
+//   qv_pty_driver echo
+//       The floor of a key's answer, to run under "keys": the terminal in
+//       raw mode, "job 00000" shown; each read of a key is answered by one
+//       write of a row, "job 00001" for a key ending in B (Down), "job 00000"
+//       for any other. Ends at a lone Esc or the end of the input.
 //   qv_pty_driver writer BYTES
 //       The floor of a live clock: at every second of the system clock
 //       (clock_nanosleep to the instant) writes BYTES bytes to standard
@@ -34,6 +39,7 @@
 #include <signal.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -196,7 +202,8 @@ int usage() {
     std::fprintf(stderr, "usage: qv_pty_driver start MARKER -- PROGRAM [ARGS...]\n"
                          "       qv_pty_driver keys N KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM "
                          "[ARGS...]\n"
-                         "       qv_pty_driver floor|poll FIRST COUNT COMMAND\n");
+                         "       qv_pty_driver floor|poll FIRST COUNT COMMAND\n"
+                         "       qv_pty_driver echo | writer BYTES\n");
     return 2;
 }
 
@@ -307,9 +314,40 @@ int runWriter(int bytes) {
     }
 }
 
+int runEcho() {
+    termios modes{};
+    if (tcgetattr(0, &modes) != 0) {
+        return 1;
+    }
+    cfmakeraw(&modes);
+    tcsetattr(0, TCSANOW, &modes);
+    const std::string first = "job 00000\r\n";
+    if (write(1, first.data(), first.size()) < 0) {
+        return 1;
+    }
+    char bytes[256];
+    for (;;) {
+        pollfd input{0, POLLIN, 0};
+        if (poll(&input, 1, -1) <= 0) {
+            continue;
+        }
+        const ssize_t count = read(0, bytes, sizeof bytes);
+        if (count <= 0 || (count == 1 && bytes[0] == 27)) {
+            return 0;
+        }
+        const std::string row = bytes[count - 1] == 'B' ? "\r\x1b[Kjob 00001" : "\r\x1b[Kjob 00000";
+        if (write(1, row.data(), row.size()) < 0) {
+            return 1;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "echo") == 0) {
+        return runEcho();
+    }
     if (argc == 3 && std::strcmp(argv[1], "writer") == 0) {
         return runWriter(std::atoi(argv[2]));
     }

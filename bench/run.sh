@@ -430,30 +430,35 @@ printf '   the log line on disk before the command: %+.3f ms (median with a log 
     "$(calc "${median[logbook]} - ${median[scheduler]}")"
 
 # --- 3. Key answer ------------------------------------------------------------
-echo "== 3. key answer: Down and Up by turns on a pty (TERM=xterm-256color), beside less"
+echo "== 3. key answer: Down and Up by turns on a pty (TERM=xterm-256color), beside less and a raw echo"
 dir=$WORK/keys
 mkdir -p "$dir"
 write_script "$dir/QVTAKT.TKT" 20
 awk 'BEGIN { for (i = 0; i < 100; i++) printf "job %05d\n", i }' >"$dir/lines.txt"
 up=$(tput -T xterm-256color kcuu1 | sed 's/\x1b/\\e/')
 down=$(tput -T xterm-256color kcud1 | sed 's/\x1b/\\e/')
-# In rounds by turns, so that both meet the same load. Down moves the bar
+# In rounds by turns, so that all meet the same load. Down moves the bar
 # onto job 00001, Up back onto job 00000, each timed to the arrival of the
 # row the bar moved to; in less, Down brings line 25 and Up line 1 back.
-: >"$WORK/keys-qvtakt" >"$WORK/keys-less"
+: >"$WORK/keys-qvtakt" >"$WORK/keys-less" >"$WORK/keys-echo"
 rounds=4
 for round in $(seq 1 "$rounds"); do
     (cd "$dir" && TERM=xterm-256color "$DRIVER" keys $((KEY_COUNT / rounds)) \
         "$up" 'job 00000' "$down" 'job 00001' -- "$BIN") | awk '/^key/ { print $3 }' >>"$WORK/keys-qvtakt"
+    # The floor: one wait, one read and one write of the row a key.
+    (cd "$dir" && TERM=xterm-256color "$DRIVER" keys $((KEY_COUNT / rounds)) \
+        "$up" 'job 00000' "$down" 'job 00001' -- "$DRIVER" echo) | awk '/^key/ { print $3 }' >>"$WORK/keys-echo"
     command -v less >/dev/null || continue
     (cd "$dir" && TERM=xterm-256color LESS= "$DRIVER" keys $((KEY_COUNT / rounds)) \
         "$up" 'job 00000' "$down" 'job 00024' -- less lines.txt) | awk '/^key/ { print $3 }' >>"$WORK/keys-less"
 done
 read -r key_median key_worst key_count < <(median_max <"$WORK/keys-qvtakt")
 read -r less_median less_worst less_count < <(median_max <"$WORK/keys-less")
+read -r echo_median echo_worst echo_count < <(median_max <"$WORK/keys-echo")
 if [ "$key_count" -gt 0 ]; then
     printf '   qvtakt %d keys: median %.3f ms, worst %.3f ms\n' "$key_count" "$key_median" "$key_worst"
     printf '   less   %d keys: median %.3f ms, worst %.3f ms\n' "$less_count" "$less_median" "$less_worst"
+    printf '   echo   %d keys: median %.3f ms, worst %.3f ms (the floor)\n' "$echo_count" "$echo_median" "$echo_worst"
     target "keys: median answer" "$(printf '%.3f ms' "$key_median")" \
         "$(printf 'at most 1.1 x less %.3f ms' "$less_median")" \
         "$(is_true "$less_count > 0 && $key_median <= 1.1 * $less_median")"
