@@ -51,14 +51,14 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         // In the locale's encoding: a UTF-8 script as written, one in code
         // page 437 converted where the locale is UTF-8.
         const std::string written = tasks.writtenCommand(static_cast<uint16_t>(i));
-        const std::string command = entry.size() > 9 ? entry.substr(9) : std::string();
+        const std::string command = TaskList::commandOf(entry);
         report +=
             entry.substr(0, 9) + (utf8 && written == command ? cp437ToUtf8(command) : written);
         // The clock starts only the first entry of a minute.
         if (i > 1 && minute == previousMinute) {
             report += "  (same minute as the line above: runs only by Enter)";
         }
-        if (isLogoffCommand(entry.size() > 9 ? entry.substr(9, 35) : std::string())) {
+        if (isLogoffCommand(command)) {
             report += "  (ends the scheduler)";
         }
         report += "\n";

@@ -13,8 +13,6 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t kNoMemory = 273;
-
 [[noreturn]] void runSteps(Core& core) {
     platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
@@ -40,7 +38,7 @@ constexpr uint16_t kNoMemory = 273;
     }
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
-                 &core.watcher);
+                 core.layout, &core.watcher);
     // The live fields still run here; only endProgram stops them.
     core.launcher.clearScreen();
     core.exit.endProgram(0);
@@ -60,7 +58,7 @@ void runMainSequence(Core& core) {
     try {
         runSteps(core);
     } catch (const std::bad_alloc&) {
-        core.exit.runtimeError(kNoMemory);
+        core.exit.runtimeError(ProgramEnd::kNoMemory);
     }
 }
 

@@ -73,9 +73,10 @@ void BM_IdlePoll(benchmark::State& state) {
     const qv::PickCallback callback = [&s](uint16_t item, uint16_t position, uint16_t barRow) {
         return s.core.tickHandler(item, position, barRow);
     };
+    const qv::TaskRows rows(s.core.tasks);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            s.core.pickList.runPickList(&s.core.tasks, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0));
+            s.core.pickList.runPickList(&rows, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0));
         s.core.pickList.setPendingKey(0);
     }
     state.counters["per_poll"] =

@@ -9,6 +9,9 @@ namespace qv {
 
 class ProgramEnd {
   public:
+    // The run-time error of memory that cannot be had.
+    static constexpr uint16_t kNoMemory = 273;
+
     virtual ~ProgramEnd() = default;
 
     // Ends the process with the status, the timer hook released first.

@@ -58,6 +58,23 @@ int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSe
     return compareBytes(upperCase(a), upperCase(b));
 }
 
+std::string_view trimLeadingBlanksAndTabs(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+bool plainText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<uint8_t>(c);
+        return byte != 0 && byte < 128;
+    });
+}
+
 void appendTwoDigits(std::string& text, unsigned value) {
     text += static_cast<char>('0' + value / 10 % 10);
     text += static_cast<char>('0' + value % 10);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -13,6 +14,15 @@ std::string upperCase(const std::string& text);
 // (at most 255), the first difference taken modulo 256 as a signed byte.
 // caseSensitive 0 compares the upper-cased texts.
 int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSensitive);
+
+// Without the blanks and tabs at the start.
+std::string_view trimLeadingBlanksAndTabs(std::string_view text);
+// Without the blanks at the end: a trailing tab stays.
+std::string_view trimTrailingBlanks(std::string_view text);
+
+// Whether every byte lies from 1 to 127, where the signed byte comparison is
+// the ordinary order.
+bool plainText(std::string_view text);
 
 // The last two decimal digits of the value, with a leading zero.
 void appendTwoDigits(std::string& text, unsigned value);

@@ -90,9 +90,12 @@ int normaliseTime(std::string& text) {
     return 1;
 }
 
-std::string currentTimeText(platform::Platform& platform) {
-    const platform::TimeOfDay time = platform.timeOfDay();
+std::string timeText(const platform::TimeOfDay& time) {
     return twoDigitFields(time.hours, time.minutes, time.seconds, ':');
+}
+
+std::string currentTimeText(platform::Platform& platform) {
+    return timeText(platform.timeOfDay());
 }
 
 } // namespace qv

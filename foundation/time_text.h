@@ -11,6 +11,8 @@ namespace qv {
 // 0 otherwise, the text unchanged. Looks at the first nine characters only.
 int normaliseTime(std::string& text);
 
+// A time of day as HH:MM:SS.
+std::string timeText(const platform::TimeOfDay& time);
 // The clock's time of day as HH:MM:SS.
 std::string currentTimeText(platform::Platform& platform);
 

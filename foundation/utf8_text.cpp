@@ -144,15 +144,7 @@ std::string cp437ToUtf8(std::string_view text) {
             result += c; // text, not the PC's glyphs of the control codes
             continue;
         }
-        const char32_t character = platform::cp437ToUnicode(static_cast<uint8_t>(c));
-        if (character < 0x800) {
-            result += static_cast<char>(0xC0 | (character >> 6));
-            result += static_cast<char>(0x80 | (character & 0x3F));
-        } else {
-            result += static_cast<char>(0xE0 | (character >> 12));
-            result += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (character & 0x3F));
-        }
+        platform::appendCp437AsUtf8(result, static_cast<uint8_t>(c));
     }
     return result;
 }

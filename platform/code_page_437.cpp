@@ -78,4 +78,19 @@ int unicodeToCp437(char32_t character) {
     return -1;
 }
 
+void appendCp437AsUtf8(std::string& out, uint8_t code) {
+    // Every glyph of the code page lies below U+10000: three bytes at most.
+    const char32_t c = cp437ToUnicode(code);
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 } // namespace qv::platform

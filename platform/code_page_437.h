@@ -3,6 +3,7 @@
 // the screen, the keyboard and the scripts.
 
 #include <cstdint>
+#include <string>
 
 namespace qv::platform {
 
@@ -10,5 +11,7 @@ namespace qv::platform {
 char32_t cp437ToUnicode(uint8_t code);
 // The code of a Unicode character, or -1 when the code page lacks it.
 int unicodeToCp437(char32_t character);
+// The UTF-8 bytes of the code's glyph, appended to OUT.
+void appendCp437AsUtf8(std::string& out, uint8_t code);
 
 } // namespace qv::platform

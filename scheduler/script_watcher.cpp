@@ -2,6 +2,7 @@
 
 #include "foundation/settings.h"
 #include "screen/pick_list.h"
+#include "screen/screen_geometry.h"
 #include "screen/screen_saver.h"
 #include "screen/text_screen.h"
 #include "script/script_reader.h"
@@ -11,17 +12,13 @@ namespace qv {
 
 namespace {
 
+using geometry::kRunStatusLeft;
+using geometry::kRunStatusRight;
+using geometry::kStatusLeft;
+using geometry::kStatusRow;
+using geometry::kStatusWidth;
 using pickAnswer::kEndList;
 using pickAnswer::kGoOn;
-// The status line inside the task-list box, below its separator.
-constexpr int kStatusRow = 19;
-constexpr int kStatusLeft = 3;
-constexpr int kStatusWidth = 41;
-// Where a run writes its status text in that line.
-constexpr int kRunStatusLeft = 5;
-constexpr int kRunStatusRight = 24;
-constexpr uint16_t kListTop = 4;
-constexpr uint16_t kListHeight = 14;
 
 } // namespace
 
@@ -125,9 +122,10 @@ void ScriptWatcher::replaceList(TaskList& fresh, uint16_t item, uint16_t barRow)
         }
         found = found != 0 ? found : first;
         if (found != 0) {
-            const uint16_t row = barRow >= kListTop ? barRow - kListTop : 0;
+            const int top = geometry::kListWindow.top;
+            const int row = barRow >= top ? barRow - top : 0;
             start_.item = static_cast<uint16_t>(found);
-            start_.row = row < kListHeight ? row : 0;
+            start_.row = static_cast<uint16_t>(row < geometry::kListWindow.height() ? row : 0);
         }
     }
     tasks_ = std::move(fresh);

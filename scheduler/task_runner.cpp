@@ -7,6 +7,7 @@
 #include "scheduler/command_launcher.h"
 #include "screen/live_fields.h"
 #include "screen/pick_list.h"
+#include "screen/screen_geometry.h"
 #include "screen/screen_saver.h"
 #include "screen/text_screen.h"
 
@@ -14,30 +15,13 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t kClockSlot = 0;
-constexpr uint16_t kCountdownSlot = 1;
-constexpr uint16_t kElapsedSlot = 2;
-
-// Trailing blanks first, then leading blanks and tabs.
-std::string trimmed(const std::string& text) {
-    std::string result = text;
-    while (!result.empty() && result.back() == ' ') {
-        result.pop_back();
-    }
-    std::size_t first = 0;
-    while (first < result.size() && (result[first] == ' ' || result[first] == '\t')) {
-        ++first;
-    }
-    return result.substr(first);
-}
-
 // The word in front, in any case, before a blank, a tab or the end: found
 // anywhere, SWAP would cut "echo swapped" or "swapon" apart, and LOGOFF would
 // end the scheduler for "logoff_report.sh".
 bool beginsWithWord(const std::string& command, const std::string& word) {
     const std::size_t n = word.size();
     return command.size() >= n && upperCase(command.substr(0, n)) == word &&
-           (command.size() == n || command[n] == ' ' || command[n] == '\t');
+           (command.size() == n || command[n] == ' ' || command[n] == '	');
 }
 
 } // namespace
@@ -55,7 +39,9 @@ CommandToRun commandToRun(const std::string& command) {
         return {command, 0};
     }
     // With the letters as written: file names on this system tell cases apart.
-    return {trimmed(command.substr(4)), 1};
+    return {std::string(
+                trimLeadingBlanksAndTabs(trimTrailingBlanks(std::string_view(command).substr(4)))),
+            1};
 }
 
 TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
@@ -72,26 +58,29 @@ uint16_t TaskRunner::runCommand(const std::string& command, const std::string& s
     if (isLogoffCommand(command)) {
         return 0;
     }
-    screen_.moveCursor(19, 5);
-    const uint16_t status = runTask(command);
-    screen_.consolePrint(20, statusText3(status) + " " + shown);
+    screen_.moveCursor(geometry::kStatusRow, geometry::kRunStatusLeft);
+    const uint16_t status = runTask(command, shown);
+    screen_.consolePrint(geometry::kRunStatusWidth, statusText3(status) + " " + shown);
     fields_.setLiveFieldCounter(kCountdownSlot, countdownAfterActivity(settings_.saverSeconds));
     pickList_.setPendingKey(0);
     return 1;
 }
 
-uint16_t TaskRunner::runTask(const std::string& command) {
+uint16_t TaskRunner::runTask(const std::string& command, const std::string& shown) {
     fields_.stopLiveField(kClockSlot, 1);
     fields_.stopLiveField(kCountdownSlot, 1);
     fields_.stopLiveField(kElapsedSlot, 1);
     fields_.removeTimerHook();
-    logBook_.appendLogLine(currentTimeText(platform_) + " Programmstart von <" + command + ">");
+    // One reading for the start line and the history's date and time.
+    const platform::ClockReading start = platform_.readClock();
+    logBook_.appendLogLine(timeText(start.time) + " Programmstart von <" + command + ">");
 
     const CommandToRun run = commandToRun(command);
     const uint16_t status = launcher_.launchCommand(run.text, run.swap);
 
     logBook_.appendLogLine(currentTimeText(platform_) + " Programmende von <" + command +
                            ">. Exit Status : " + statusText3(status));
+    history_.record(start, status, command, shown);
     fields_.installTimerHook();
     screen_.setHardwareCursor(0, 0);
     fields_.setLiveFieldCounter(kCountdownSlot, settings_.saverSeconds);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "scheduler/run_history.h"
 
 namespace qv {
 
@@ -47,7 +48,12 @@ class TaskRunner {
     // code page 437 (the two differ for a script in UTF-8).
     uint16_t runCommand(const std::string& command, const std::string& shown);
     uint16_t runCommand(const std::string& command) { return runCommand(command, command); }
-    uint16_t runTask(const std::string& command);
+    // The logged run; it is recorded in the history with the shown text.
+    uint16_t runTask(const std::string& command, const std::string& shown);
+    uint16_t runTask(const std::string& command) { return runTask(command, command); }
+
+    // The runs of this scheduler run.
+    const RunHistory& history() const { return history_; }
 
   private:
     platform::Platform& platform_;
@@ -59,6 +65,7 @@ class TaskRunner {
     PickList& pickList_;
     LogBook& logBook_;
     CommandLauncher& launcher_;
+    RunHistory history_;
 };
 
 } // namespace qv

@@ -22,8 +22,6 @@ using pickAnswer::kEndList;
 using pickAnswer::kGoOn;
 using pickAnswer::kIgnoreKey;
 
-constexpr uint16_t kCountdownSlot = 1;
-
 // Only hours and minutes take part in the scheduler's comparisons.
 std::string minuteOf(const std::string& time) {
     return time.substr(0, 5);
@@ -37,17 +35,6 @@ std::string minuteText(int32_t minute) {
     appendTwoDigits(text, static_cast<uint32_t>(minute % 60));
     text += ":00";
     return text;
-}
-
-// Bytes 1 to 127, where the byte comparison is the ordinary order.
-bool plainMinute(std::string_view minute) {
-    for (const char c : minute) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte == 0 || byte >= 128) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -83,11 +70,16 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         return kEndList;
     }
 
+    // A key read in the poll that blanks the screen is not acted on: the bar
+    // it would move is no longer seen. It stays pending and wakes the screen
+    // on the next poll, so that the bar and Enter always agree.
+    bool keyOnlyWakes = false;
     if (settings_.saverOn != 0) {
-        // A key read in this poll came while the screen showed: it counts
-        // before a countdown that ran out in the same poll, so that the bar
-        // it moves is the one on the screen.
-        if (pickList_.getPendingKey() != 0) {
+        if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 && saverWord_.saverActive == 0) {
+            saverWord_.saverActive = 1;
+            saver_.toggleScreenSaver();
+            keyOnlyWakes = pickList_.getPendingKey() != 0;
+        } else if (pickList_.getPendingKey() != 0) {
             fields_.setLiveFieldCounter(kCountdownSlot,
                                         countdownAfterActivity(settings_.saverSeconds));
             pickList_.setPendingKey(0);
@@ -96,24 +88,21 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
                 saver_.toggleScreenSaver();
                 return kIgnoreKey; // the key only woke the screen
             }
-        } else if (fields_.liveFieldCounterNonZero(kCountdownSlot) == 0 &&
-                   saverWord_.saverActive == 0) {
-            saverWord_.saverActive = 1;
-            saver_.toggleScreenSaver();
         }
     }
+    const uint16_t answer = keyOnlyWakes ? kIgnoreKey : kGoOn;
 
     const platform::ClockReading now = platform_.readClock();
     const int32_t minute =
         served_.due(now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
     if (minute == ServedMinutes::kNoMinute) {
         lookAhead(now);
-        return kGoOn;
+        return answer;
     }
     const int32_t due = findDueTask(minuteText(minute));
     const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(due));
-    const std::string command = entry.size() > 9 ? entry.substr(9, 35) : std::string();
-    if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)), command) == 0) {
+    if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)),
+                           TaskList::commandOf(entry)) == 0) {
         // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;
@@ -121,7 +110,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     served_.markServed();
     expectedFor_ = -1; // the clock may be back in a minute it looked ahead in before
     lookAhead(platform_.readClock());
-    return kGoOn;
+    return answer;
 }
 
 NextRun TickHandler::nextRun(const platform::ClockReading& now) {
@@ -161,7 +150,7 @@ void TickHandler::lookAhead(const platform::ClockReading& now) {
             const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(next.task));
             bannerWanted_ = minuteText(next.minuteOfDay()).substr(0, 5);
             bannerWanted_ += ' ';
-            bannerWanted_ += entry.size() > 9 ? entry.substr(9) : std::string();
+            bannerWanted_ += TaskList::commandOf(entry);
         }
     }
     // Nothing is drawn on the saver's blank screen; it shows when it wakes.
@@ -182,7 +171,7 @@ void TickHandler::lookAhead(const platform::ClockReading& now) {
 int32_t TickHandler::findDueTask(const std::string& now) const {
     const std::string_view minute = std::string_view(now).substr(0, 5);
     const uint16_t count = tasks_.count();
-    if (tasks_.orderedByMinute() && plainMinute(minute)) {
+    if (tasks_.orderedByMinute() && plainText(minute)) {
         // The list's minutes never decrease and compare in the ordinary order
         // there: the first entry not before now is the one the walk finds.
         const uint32_t first = tasks_.firstOfMinute(minute);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/settings.h"
+#include "screen/screen_geometry.h"
 
 namespace qv {
 
@@ -15,6 +16,9 @@ constexpr uint8_t kWidths[kMaxType + 1] = {5, 5, 8, 8, 5, 8, 8, 5};
 constexpr uint8_t kClockType = 5;
 constexpr uint8_t kCountdownType = 7;
 constexpr uint8_t kElapsedType = 6;
+static_assert(kWidths[kClockType] == geometry::kClockWidth &&
+              kWidths[kCountdownType] == geometry::kCountdownWidth &&
+              kWidths[kElapsedType] == geometry::kElapsedWidth);
 
 // Two digits, a tens digit 0 shown as a blank: the hour of the clocks.
 void putHour(std::string& text, uint32_t hour) {
@@ -217,21 +221,21 @@ void LiveFields::buildNumberText(uint32_t counter) {
 
 void LiveFields::startLiveFields(const Settings& settings, uint8_t panelAttr, uint8_t barAttr) {
     installTimerHook();
-    setLiveFieldType(0, kClockType);
-    setLiveFieldPosition(0, 5, 66);
-    setLiveFieldAttribute(0, panelAttr);
-    startLiveField(0);
+    setLiveFieldType(kClockSlot, kClockType);
+    setLiveFieldPosition(kClockSlot, geometry::kClockRow, geometry::kValueColumn);
+    setLiveFieldAttribute(kClockSlot, panelAttr);
+    startLiveField(kClockSlot);
     if (settings.saverOn != 0) {
-        setLiveFieldType(1, kCountdownType);
-        setLiveFieldPosition(1, 11, 66);
-        setLiveFieldCounter(1, settings.saverSeconds);
-        setLiveFieldAttribute(1, panelAttr);
-        startLiveField(1);
+        setLiveFieldType(kCountdownSlot, kCountdownType);
+        setLiveFieldPosition(kCountdownSlot, geometry::kCountdownRow, geometry::kValueColumn);
+        setLiveFieldCounter(kCountdownSlot, settings.saverSeconds);
+        setLiveFieldAttribute(kCountdownSlot, panelAttr);
+        startLiveField(kCountdownSlot);
     }
-    setLiveFieldType(2, kElapsedType);
-    setLiveFieldPosition(2, 24, 70);
-    setLiveFieldAttribute(2, barAttr);
-    startLiveField(2);
+    setLiveFieldType(kElapsedSlot, kElapsedType);
+    setLiveFieldPosition(kElapsedSlot, geometry::kElapsedRow, geometry::kElapsedColumn);
+    setLiveFieldAttribute(kElapsedSlot, barAttr);
+    startLiveField(kElapsedSlot);
 }
 
 void LiveFields::stopLiveFields() {

@@ -12,6 +12,13 @@ namespace qv {
 
 struct Settings;
 
+// The slots of the scheduler's fields.
+enum LiveSlot : uint16_t {
+    kClockSlot = 0,
+    kCountdownSlot = 1,
+    kElapsedSlot = 2,
+};
+
 struct LiveField {
     uint8_t type = 5;
     uint8_t row = 0;

@@ -12,20 +12,26 @@ constexpr uint32_t kDoubleClickMs = 400;
 // Rows the bar moves for a notch of the wheel.
 constexpr int kWheelRows = 3;
 
-enum CallbackCode : uint16_t {
-    kIgnoreKey = 1,
-    kRedraw = 2,
-    kBackToTop = 3,
-    kJump = 4,
-    kEndList = 5,
-};
+using pickAnswer::kBackToTop;
+using pickAnswer::kEndList;
+using pickAnswer::kIgnoreKey;
+using pickAnswer::kJump;
+using pickAnswer::kRedraw;
 
 } // namespace
+
+uint16_t TaskRows::count() const {
+    return list_.count();
+}
+
+const std::string& TaskRows::rowText(uint16_t i) const {
+    return list_.entryRef(i);
+}
 
 PickList::PickList(platform::Platform& platform, TextScreen& screen)
     : platform_(platform), screen_(screen) {}
 
-uint16_t PickList::runPickList(const TaskList* list, uint16_t top, uint16_t left, uint16_t bottom,
+uint16_t PickList::runPickList(const PickRows* list, uint16_t top, uint16_t left, uint16_t bottom,
                                uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
                                const PickCallback& callback, uint16_t callbackAlways,
                                uint16_t initialRow, uint16_t initialItem) {
@@ -306,12 +312,26 @@ void PickList::goEnd(Run& run) {
 void PickList::drawListRows(Run& run, int firstItem) {
     int rows = 0;
     while (rows < run.height && firstItem + rows <= run.count) {
-        screen_.writeListRow(run.top + rows, run.left, *run.list,
-                             static_cast<uint16_t>(firstItem + rows), run.width);
+        drawRow(run, rows, firstItem + rows);
         ++rows;
     }
     run.first = firstItem;
     run.last = firstItem + rows - 1;
+}
+
+void PickList::drawRow(const Run& run, int windowRow, int item) {
+    const uint16_t i = static_cast<uint16_t>(item);
+    const int row = run.top + windowRow;
+    screen_.writeListRow(row, run.left, run.list->rowText(i), run.width);
+    if (run.list->rowWarns(i)) {
+        screen_.paintAttributes(row, run.left, screen_.palette().warning, run.width);
+    }
+}
+
+uint8_t PickList::rowAttribute(const Run& run, int item) const {
+    const bool warns =
+        item >= 1 && item <= run.count && run.list->rowWarns(static_cast<uint16_t>(item));
+    return warns ? screen_.palette().warning : screen_.textAttribute();
 }
 
 void PickList::clearWindow(const Run& run) {
@@ -330,15 +350,13 @@ void PickList::scrollListRow(Run& run, bool towardsStart) {
                              screen_.textAttribute());
         --run.first;
         --run.last;
-        screen_.writeListRow(run.top, run.left, *run.list, static_cast<uint16_t>(run.first),
-                             run.width);
+        drawRow(run, 0, run.first);
     } else {
         screen_.scrollWindow(true, run.top, run.left, run.bottom, right, 1,
                              screen_.textAttribute());
         ++run.first;
         ++run.last;
-        screen_.writeListRow(run.bottom, run.left, *run.list, static_cast<uint16_t>(run.last),
-                             run.width);
+        drawRow(run, run.height - 1, run.last);
     }
     if (hid) {
         screen_.showPointer();
@@ -346,12 +364,13 @@ void PickList::scrollListRow(Run& run, bool towardsStart) {
 }
 
 void PickList::paintBar(Run& run) {
-    screen_.paintAttributes(run.top + run.barRow, run.left, kHighlightAttribute, run.width);
+    screen_.paintAttributes(run.top + run.barRow, run.left, screen_.palette().highlight, run.width);
     run.barToPaint = false;
 }
 
 void PickList::unpaintBar(Run& run) {
-    screen_.paintAttributes(run.top + run.barRow, run.left, screen_.textAttribute(), run.width);
+    screen_.paintAttributes(run.top + run.barRow, run.left, rowAttribute(run, run.selection),
+                            run.width);
     run.barToPaint = true;
 }
 

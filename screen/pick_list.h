@@ -1,8 +1,10 @@
 #pragma once
-// The pick-list over the task list and the keyboard stream it reads.
+// The pick-list over rows of any list (the task list, the history of the
+// runs) and the keyboard stream it reads.
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -10,6 +12,29 @@ namespace qv {
 
 class TaskList;
 class TextScreen;
+
+// The rows a pick-list shows, numbered from 1: the task list's entries, or
+// any other list.
+class PickRows {
+  public:
+    virtual ~PickRows() = default;
+    virtual uint16_t count() const = 0;
+    // The i-th row's text in code page 437 (from 1); empty out of range.
+    virtual const std::string& rowText(uint16_t i) const = 0;
+    // Whether the i-th row stands in the warning attribute.
+    virtual bool rowWarns(uint16_t) const { return false; }
+};
+
+// The task list's entries as rows.
+class TaskRows final : public PickRows {
+  public:
+    explicit TaskRows(const TaskList& list) : list_(list) {}
+    uint16_t count() const override;
+    const std::string& rowText(uint16_t i) const override;
+
+  private:
+    const TaskList& list_;
+};
 
 // (item, position, barRow) -> one of the answers below.
 using PickCallback = std::function<uint16_t(uint16_t item, uint16_t position, uint16_t barRow)>;
@@ -25,6 +50,7 @@ inline constexpr uint16_t kEndList = 5;
 } // namespace pickAnswer
 
 namespace keys {
+inline constexpr uint16_t kTab = 9;
 inline constexpr uint16_t kEnter = 13;
 inline constexpr uint16_t kEsc = 27;
 inline constexpr uint16_t kHome = 0x8047;
@@ -44,7 +70,7 @@ class PickList {
   public:
     PickList(platform::Platform& platform, TextScreen& screen);
 
-    uint16_t runPickList(const TaskList* list, uint16_t top, uint16_t left, uint16_t bottom,
+    uint16_t runPickList(const PickRows* list, uint16_t top, uint16_t left, uint16_t bottom,
                          uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
                          const PickCallback& callback, uint16_t callbackAlways, uint16_t initialRow,
                          uint16_t initialItem);
@@ -62,7 +88,7 @@ class PickList {
   private:
     // The state of one runPickList call.
     struct Run {
-        const TaskList* list = nullptr;
+        const PickRows* list = nullptr;
         int top = 0;
         int left = 0;
         int bottom = 0;
@@ -81,6 +107,9 @@ class PickList {
     };
 
     void drawListRows(Run& run, int firstItem);
+    // One item on one row of the window, in its own attribute.
+    void drawRow(const Run& run, int windowRow, int item);
+    uint8_t rowAttribute(const Run& run, int item) const;
     void clearWindow(const Run& run);
     void scrollListRow(Run& run, bool towardsStart);
     void paintBar(Run& run);

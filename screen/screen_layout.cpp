@@ -5,22 +5,23 @@
 #include "foundation/settings.h"
 #include "foundation/text.h"
 #include "foundation/time_text.h"
+#include "screen/screen_geometry.h"
 #include "screen/text_screen.h"
 
 namespace qv {
 
 namespace {
 
-constexpr int kValueColumn = 66;
+using geometry::kValueColumn;
 constexpr std::size_t kLogNameWidth = 12; // may run over the frame and the shadow
 
 const std::string kTitle = std::string(30, ' ') + "QV TAKT Version 1.0" + std::string(31, ' ');
 
 // Row 24: the next run from column 1, the key hint ending two columns
-// before the elapsed time, which the live field writes at (24, 70) onwards.
-constexpr int kBannerRow = 24;
+// before the elapsed time, which the live field writes from its column on.
+using geometry::kBannerRow;
+using geometry::kElapsedColumn;
 constexpr int kNextColumn = 1;
-constexpr int kElapsedColumn = 70;
 constexpr char kNextWord[] = "N\x84"
                              "chste "; // code page 437
 constexpr char kKeyHint[] = "Tab Verlauf  Esc Ende";
@@ -29,6 +30,13 @@ constexpr int kHintColumn = kElapsedColumn - 2 - static_cast<int>(kHintLength);
 // The next run's text ends two blanks before the hint.
 constexpr std::size_t kNextWidth = static_cast<std::size_t>(kHintColumn - 2 - kNextColumn);
 static_assert(kNextWidth >= sizeof kNextWord - 1 + 6 + 20, "room for a command of 20 cells");
+
+// Where a title stands on the task-list box's edge: centred over the window,
+// an odd cell over to the right.
+int titleColumn(const std::string& title) {
+    const int width = geometry::kListWindow.width();
+    return geometry::kListWindow.left + (width - static_cast<int>(title.size()) + 1) / 2;
+}
 
 std::string bannerLine(const std::string& nextRun) {
     std::string line(static_cast<std::size_t>(kElapsedColumn), ' ');
@@ -61,75 +69,93 @@ ScreenLayout::ScreenLayout(platform::Platform& platform, TextScreen& screen,
     : platform_(platform), screen_(screen), settings_(settings) {}
 
 void ScreenLayout::setupScreen() {
-    if (settings_.colour != 1) {
-        panelAttr_ = 0x0F;
-        barAttr_ = 0x70;
-        labelAttr_ = 0x07;
-    } else {
-        panelAttr_ = 0x1F;
-        barAttr_ = 0x4E;
-        labelAttr_ = 0x17;
-    }
+    screen_.setPalette(settings_.colour != 1 ? kMonochromePalette : kColourPalette);
     screen_.hideCursor();
     platform_.openScreen();
     screen_.prepareConsole();
-    screen_.setTextAttribute(panelAttr_);
+    screen_.setTextAttribute(panelAttr());
+}
+
+uint8_t ScreenLayout::panelAttr() const {
+    return screen_.palette().panel;
+}
+
+uint8_t ScreenLayout::barAttr() const {
+    return screen_.palette().bar;
+}
+
+uint8_t ScreenLayout::labelAttr() const {
+    return screen_.palette().label;
 }
 
 void ScreenLayout::drawScreenFrame() {
+    const uint8_t panel = panelAttr();
+    const uint8_t label = labelAttr();
     const uint16_t shadow = kShadowRight | kShadowBottom;
-    screen_.drawBox(1, 0, 23, 79, kShadeFrame, "\xB1", panelAttr_, panelAttr_, kShadowNone);
-    screen_.drawBox(3, 2, 21, 45, kDoubleFrame, " ", panelAttr_, panelAttr_, shadow);
-    screen_.drawBox(3, 48, 14, 77, kDoubleFrame, " ", panelAttr_, panelAttr_, shadow);
-    screen_.drawBox(16, 48, 21, 77, kDoubleFrame, " ", panelAttr_, panelAttr_, shadow);
-    screen_.drawSeparator(18, 2, 44, kListSeparator, panelAttr_);
-    screen_.writeDirect(0, 0, kTitle, barAttr_);
-    screen_.writeDirect(kBannerRow, 0, std::string(80, ' '), barAttr_);
+    const geometry::Area& list = geometry::kListFrame;
+    screen_.drawBox(1, 0, 23, 79, kShadeFrame, "\xB1", panel, panel, kShadowNone);
+    // The box's corners with its shadow one further out.
+    screen_.drawBox(list.top, list.left, list.bottom + 1, list.right + 1, kDoubleFrame, " ", panel,
+                    panel, shadow);
+    screen_.drawBox(3, 48, 14, 77, kDoubleFrame, " ", panel, panel, shadow);
+    screen_.drawBox(16, 48, 21, 77, kDoubleFrame, " ", panel, panel, shadow);
+    screen_.drawSeparator(geometry::kListSeparatorRow, list.left, list.right, kListSeparator,
+                          panel);
+    screen_.writeDirect(0, 0, kTitle, barAttr());
+    screen_.writeDirect(kBannerRow, 0, std::string(platform::kScreenColumns, ' '), barAttr());
     drawBanner(std::string());
-    screen_.writeAt(3, 17, "[ Task Liste ]", panelAttr_);
-    screen_.writeAt(3, 58, "[ Info ]", panelAttr_);
-    screen_.writeAt(5, 51, "Aktuelle Zeit:", labelAttr_);
-    screen_.writeAt(6, 51, "Programmende :", labelAttr_);
-    screen_.writeAt(7, 51, "akt. Datum   :", labelAttr_);
-    screen_.writeAt(9, 51, "Steuerdatei  :", labelAttr_);
-    screen_.writeAt(10, 51, "Logbuch ist  :", labelAttr_);
-    screen_.writeAt(11, 51, "Screensave in:", labelAttr_);
-    screen_.writeAt(11, 72, "sec", labelAttr_);
-    screen_.writeAt(18, 19, "[ Status ]", panelAttr_);
-    screen_.writeAt(17, 54, "Entwicklungssystem", labelAttr_);
-    screen_.writeAt(19, 52, "ZDR 2.4 / QV Adv. 2.4", panelAttr_);
+    drawListTitle(kTaskListTitle);
+    screen_.writeAt(3, 58, "[ Info ]", panel);
+    screen_.writeAt(geometry::kClockRow, 51, "Aktuelle Zeit:", label);
+    screen_.writeAt(6, 51, "Programmende :", label);
+    screen_.writeAt(7, 51, "akt. Datum   :", label);
+    screen_.writeAt(9, 51, "Steuerdatei  :", label);
+    screen_.writeAt(10, 51, "Logbuch ist  :", label);
+    screen_.writeAt(geometry::kCountdownRow, 51, "Screensave in:", label);
+    screen_.writeAt(geometry::kCountdownRow, geometry::kSaverUnitColumn, "sec", label);
+    screen_.writeAt(geometry::kListSeparatorRow, geometry::kStatusTitleColumn, "[ Status ]", panel);
+    screen_.writeAt(17, 54, "Entwicklungssystem", label);
+    screen_.writeAt(19, 52, "ZDR 2.4 / QV Adv. 2.4", panel);
+}
+
+void ScreenLayout::drawListTitle(const std::string& title) {
+    const geometry::Area& list = geometry::kListFrame;
+    const std::string edge(static_cast<std::size_t>(list.width() - 2),
+                           static_cast<char>(kDoubleFrame[1]));
+    screen_.writeDirect(list.top, list.left + 1, edge, panelAttr());
+    screen_.writeAt(list.top, titleColumn(title), title, panelAttr());
 }
 
 void ScreenLayout::drawInfoValues() {
     screen_.writeAt(6, kValueColumn,
                     isBlank(settings_.logoffTime) ? std::string("nicht def.")
                                                   : settings_.logoffTime,
-                    panelAttr_);
+                    panelAttr());
 
     drawDate(platform_.date());
 
-    screen_.writeAt(9, kValueColumn, textBefore(".", settings_.shownScriptName, 1, 0), panelAttr_);
+    screen_.writeAt(9, kValueColumn, textBefore(".", settings_.shownScriptName, 1, 0), panelAttr());
 
     screen_.writeAt(10, kValueColumn,
                     settings_.logOn == 0 ? std::string("unbenutzt")
                                          : logFileName(settings_.shownLogPath),
-                    panelAttr_);
+                    panelAttr());
 
     if (settings_.saverOn == 1) {
-        screen_.writeAt(11, 72, "sec", labelAttr_);
+        screen_.writeAt(geometry::kCountdownRow, geometry::kSaverUnitColumn, "sec", labelAttr());
     } else {
-        screen_.writeAt(11, kValueColumn, "unbenutzt", panelAttr_);
+        screen_.writeAt(geometry::kCountdownRow, kValueColumn, "unbenutzt", panelAttr());
     }
     screen_.setHardwareCursor(0, 0);
 }
 
 void ScreenLayout::drawBanner(const std::string& nextRun) {
-    screen_.writeDirect(kBannerRow, 0, bannerLine(nextRun), barAttr_);
+    screen_.writeDirect(kBannerRow, 0, bannerLine(nextRun), barAttr());
 }
 
 void ScreenLayout::drawDate(const platform::Date& date) {
     screen_.writeAt(7, kValueColumn, twoDigitFields(date.day, date.month, date.year % 100, '.'),
-                    panelAttr_);
+                    panelAttr());
 }
 
 int isBlank(const std::string& text) {

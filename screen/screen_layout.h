@@ -12,6 +12,10 @@ namespace qv {
 struct Settings;
 class TextScreen;
 
+// The task-list box's titles: over the task list, over the history.
+inline constexpr char kTaskListTitle[] = "[ Task Liste ]";
+inline constexpr char kHistoryTitle[] = "[ Verlauf ]";
+
 class ScreenLayout {
   public:
     ScreenLayout(platform::Platform& platform, TextScreen& screen, const Settings& settings);
@@ -26,17 +30,18 @@ class ScreenLayout {
     // The info panel's date.
     void drawDate(const platform::Date& date);
 
-    uint8_t panelAttr() const { return panelAttr_; }
-    uint8_t barAttr() const { return barAttr_; }
-    uint8_t labelAttr() const { return labelAttr_; }
+    // Writes the title on the task-list box's top edge, centred, the edge
+    // drawn again around it: the box shows the task list or the history.
+    void drawListTitle(const std::string& title);
+
+    uint8_t panelAttr() const;
+    uint8_t barAttr() const;
+    uint8_t labelAttr() const;
 
   private:
     platform::Platform& platform_;
     TextScreen& screen_;
     const Settings& settings_;
-    uint8_t panelAttr_ = 0x1F;
-    uint8_t barAttr_ = 0x4E;
-    uint8_t labelAttr_ = 0x17;
 };
 
 // 1 when the text holds, in its first 255 characters, only blanks, tabs,

@@ -11,14 +11,8 @@ namespace qv {
 
 namespace {
 
-constexpr uint16_t kNoMemory = 273;
 constexpr uint16_t kNothingSaved = 278;
 constexpr uint16_t kRingDelay = 30;
-constexpr uint8_t kBlankAttribute = 0x0F;
-
-constexpr uint16_t kClockSlot = 0;
-constexpr uint16_t kCountdownSlot = 1;
-constexpr uint16_t kElapsedSlot = 2;
 
 } // namespace
 
@@ -34,7 +28,7 @@ void ScreenSaver::toggleScreenSaver() {
         fields_.stopLiveField(kCountdownSlot, 0);
         fields_.stopLiveField(kElapsedSlot, 0);
         implodeClear(kRingDelay, 0, 0, platform::kScreenRows - 1, platform::kScreenColumns - 1, ' ',
-                     kBlankAttribute);
+                     screen_.palette().blank);
         visible_ = false;
         return;
     }
@@ -58,7 +52,7 @@ void ScreenSaver::saveScreen() {
         entry.cells.assign(memory, memory + platform::kScreenBytes);
         stack_.push_back(std::move(entry));
     } catch (const std::bad_alloc&) {
-        exit_.runtimeError(kNoMemory);
+        exit_.runtimeError(ProgramEnd::kNoMemory);
     }
 }
 

@@ -279,8 +279,12 @@ void TextScreen::scrollWindow(bool up, int top, int left, int bottom, int right,
 }
 
 void TextScreen::writeListRow(int row, int column, const TaskList& list, uint16_t item, int width) {
+    writeListRow(row, column, list.entryRef(item), width);
+}
+
+void TextScreen::writeListRow(int row, int column, const std::string& text, int width) {
     moveCursor(row, column);
-    const std::string cells = padText(list.entryRef(item), width, ' ');
+    const std::string cells = padText(text, width, ' ');
     // No edge test: the cells follow one another in memory, so a row that
     // runs past column 79 goes on at the start of the next.
     int cell = row * platform::kScreenColumns + column;

@@ -9,6 +9,7 @@
 
 #include "foundation/console.h"
 #include "platform/platform.h"
+#include "screen/palette.h"
 
 namespace qv {
 
@@ -33,8 +34,6 @@ enum ShadowSide : uint16_t {
     kShadowLeft = 8,
 };
 
-inline constexpr uint8_t kHighlightAttribute = 0x70;
-
 class TextScreen final : public Console {
   public:
     explicit TextScreen(platform::Platform& platform);
@@ -42,6 +41,9 @@ class TextScreen final : public Console {
     // The console's current attribute; 07h until the screen is set up.
     uint8_t textAttribute() const { return textAttribute_; }
     void setTextAttribute(uint8_t attribute) { textAttribute_ = attribute; }
+    // The attributes in use; the colour set until the screen is set up.
+    const Palette& palette() const { return palette_; }
+    void setPalette(const Palette& palette) { palette_ = palette; }
 
     // Before this the console is the line-mode stream (standard error);
     // afterwards it writes into video memory, starting at the hardware cursor.
@@ -69,6 +71,8 @@ class TextScreen final : public Console {
     void scrollWindow(bool up, int top, int left, int bottom, int right, int rows,
                       uint8_t attribute);
     void writeListRow(int row, int column, const TaskList& list, uint16_t item, int width);
+    // The same for a row's text of any list.
+    void writeListRow(int row, int column, const std::string& text, int width);
     static std::string padText(const std::string& text, int width, char fill);
     uint16_t videoSegment();
 
@@ -87,6 +91,7 @@ class TextScreen final : public Console {
 
     platform::Platform& platform_;
     uint8_t textAttribute_ = 0x07;
+    Palette palette_ = kColourPalette;
     bool directVideo_ = false;
     int cursorRow_ = 0;
     int cursorColumn_ = 0;

@@ -8,6 +8,7 @@
 #include "foundation/console.h"
 #include "foundation/program_end.h"
 #include "foundation/settings.h"
+#include "foundation/text.h"
 #include "foundation/time_text.h"
 #include "foundation/utf8_text.h"
 #include "script/task_list.h"
@@ -27,17 +28,6 @@ constexpr uint16_t kMaxTasks = 0xFFFF;
 // kept short.
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kLongLine = 1024;
-
-std::string_view trimLeadingBlanksAndTabs(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string_view() : text.substr(first);
-}
-
-// Only blanks go at the end: a trailing tab stays part of the command.
-std::string_view trimTrailingBlanks(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
 
 std::size_t commandLength(std::string_view command, bool utf8) {
     return utf8 ? utf8Length(command) : command.size();

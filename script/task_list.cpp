@@ -21,14 +21,6 @@ constexpr std::size_t kMinute = 5;        // HH:MM
 constexpr std::size_t kGroupKey = 9;      // HH:MM:SS and its blank
 constexpr std::size_t kCheckedGroup = 32; // larger mixed groups are not examined
 
-// Bytes 1 to 127: there the signed byte comparison is the ordinary order.
-bool plainText(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<uint8_t>(c);
-        return byte != 0 && byte < 128;
-    });
-}
-
 std::string_view minuteOf(const std::string& entry) {
     return std::string_view(entry).substr(0, kMinute);
 }
@@ -135,13 +127,11 @@ void permute(std::vector<std::string>& texts, const std::vector<uint32_t>& order
     texts = std::move(sorted);
 }
 
-// The command of an entry: its text from position 10 on.
+// The command of an entry, without a copy: at most 35 characters from
+// position 10 on.
 std::string_view commandView(const std::string& entry) {
-    return entry.size() > kCommandStart ? std::string_view(entry).substr(kCommandStart)
+    return entry.size() > kCommandStart ? std::string_view(entry).substr(kCommandStart, kMaxCommand)
                                         : std::string_view();
-}
-std::string commandOf(const std::string& entry) {
-    return std::string(commandView(entry));
 }
 
 // The order of plain texts (bytes 1 to 127, where the byte comparison is the
@@ -181,10 +171,13 @@ std::vector<uint32_t> plainOrder(const std::vector<std::string>& keys, uint16_t 
 
 } // namespace
 
+std::string TaskList::commandOf(const std::string& entry) {
+    return std::string(commandView(entry));
+}
+
 void TaskList::append(const std::string& text) {
     const std::string entry = text.substr(0, kMaxEntry);
-    append(entry,
-           entry.size() > kCommandStart ? entry.substr(kCommandStart, kMaxCommand) : std::string());
+    append(entry, commandOf(entry));
 }
 
 void TaskList::append(std::string_view text, std::string_view writtenCommand) {

@@ -13,6 +13,9 @@ namespace qv {
 
 class TaskList {
   public:
+    // The command of an entry: at most 35 characters from position 10 on.
+    static std::string commandOf(const std::string& entry);
+
     // Adds a copy of the text (at most 255 characters kept) as the last entry;
     // its command as written is the text's own, from position 10 on.
     void append(const std::string& text);

@@ -162,17 +162,7 @@ void appendTerminalChar(std::string& out, uint8_t code, bool utf8) {
         out += cp437Narrow(code).ascii;
         return;
     }
-    const char32_t c = cp437ToUnicode(code);
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    platform::appendCp437AsUtf8(out, code);
 }
 
 bool utf8Locale() {

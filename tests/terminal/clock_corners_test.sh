@@ -6,15 +6,6 @@
 # of the screen counted).
 source "$(dirname "$0")/lib.sh" "$@"
 
-ran() { [ -f "$TT_DIR/ran" ] && tr '\n' ' ' <"$TT_DIR/ran" | sed 's/ $//'; }
-ran_lines() { [ -f "$TT_DIR/ran" ] && wc -l <"$TT_DIR/ran" || echo 0; }
-ran_count_is() { [ "$(ran_lines)" -eq "$1" ]; }
-wait_runs() {
-    tt_poll "${2:-$TT_TIMEOUT}" ran_count_is "$1" && return 0
-    tt_fail "$3" "ran: $(ran)"
-    return 1
-}
-wait_clock() { tt_wait_row 5 "$1" 30 || tt_fail "the clock did not reach $1"; }
 # Row 24 left of the elapsed time, trailing blanks dropped.
 banner() { tt_cells 24 0 70 | sed 's/ *$//'; }
 wait_banner() {
@@ -51,10 +42,10 @@ tt_expect 'the banner: the hint before the elapsed time' "$(tt_cells 24 30 40)" 
 tt_expect_match 'the banner: the elapsed time at 70' "$(tt_cells 24 70 10)" '^ 0:00:[0-9][0-9]  $'
 tt_expect 'the banner in the bar attribute' "$(tt_attr 24 1) $(tt_attr 24 50)" '4E 4E'
 tt_expect 'the date' "$(tt_cells 7 66 8)" '31.12.26'
-wait_runs 1 15 'the first run'
+tt_wait_runs 1 15 'the first run'
 wait_banner 'Nächste 12:01 echo the day is over and done' 'the banner after a run'
 tt_set_clock '2026-12-31 12:00:57'
-wait_runs 2 15 "the day's last run"
+tt_wait_runs 2 15 "the day's last run"
 wait_banner 'Nächste 12:00 echo noon >>ran' "the banner after the day's last task"
 tt_set_clock '2026-12-31 23:59:57'
 tt_wait_row 7 '01.01.27' 15 || tt_fail 'the date did not change at midnight' "$(tt_row 7)"
@@ -73,7 +64,7 @@ TKT
 tt_start_moving -e TZ=UTC -t '2026-06-01 12:00:30'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen for the edit'
 tt_set_clock '2026-06-01 12:01:01'
-wait_clock '12:01:'
+tt_wait_clock '12:01:' 30
 tt_write QVTAKT.TKT <<'TKT'
 12:01,echo added >>ran
 12:05,echo later >>ran
@@ -82,16 +73,16 @@ tt_wait_text 'echo added' 10 || tt_fail_now 'the script was not read again'
 wait_banner 'Nächste 12:05 echo later' 'the banner after the re-read'
 record
 tt_set_clock '2026-06-01 11:58:30' # back 3 minutes: 12:01 is a repeated minute
-wait_clock '11:58:3'
+tt_wait_clock '11:58:3' 30
 tt_set_clock '2026-06-01 12:00:56'
-wait_clock '12:01:03'
-tt_expect 'the added task does not run on its day' "$(ran)" ''
+tt_wait_clock '12:01:03' 30
+tt_expect 'the added task does not run on its day' "$(tt_ran)" ''
 tt_expect 'no hand-over ahead of the repeated minute' "$(switches_out)" 0
 tt_expect 'the banner still names 12:05' "$(banner | grep -o 'Nächste.*>>ran')" \
     'Nächste 12:05 echo later >>ran'
 tt_set_clock '2026-06-02 12:00:57'
-wait_runs 1 15 'the added task on the next day'
-tt_expect 'the next day it runs' "$(ran)" 'added'
+tt_wait_runs 1 15 'the added task on the next day'
+tt_expect 'the next day it runs' "$(tt_ran)" 'added'
 expect_orderly_end 'edit'
 tt_stop
 
@@ -102,11 +93,11 @@ tt_write QVTAKT.TKT <<'TKT'
 TKT
 tt_start_moving -e TZ=Europe/Berlin -t '2026-10-25 00:59:50 UTC' # 02:59:50 CEST
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen in autumn'
-wait_clock ' 2:00:' # 02:00 CET
+tt_wait_clock ' 2:00:' 30 # 02:00 CET
 record
 tt_set_clock '2026-10-25 01:00:56 UTC' # 02:00:56 CET
-wait_clock ' 2:01:03'
-tt_expect 'autumn: the repeated 02:01 does not run' "$(ran)" ''
+tt_wait_clock ' 2:01:03' 30
+tt_expect 'autumn: the repeated 02:01 does not run' "$(tt_ran)" ''
 tt_expect 'autumn: no hand-over ahead of it' "$(switches_out)" 0
 tt_expect 'autumn: the banner names the next day' "$(tt_cells 24 1 26)" 'Nächste 02:01 echo x >>ran'
 expect_orderly_end 'autumn'
@@ -119,13 +110,13 @@ tt_write QVTAKT.TKT <<'TKT'
 TKT
 tt_start_moving -e TZ=UTC -t '2026-12-25 09:59:55'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen for the days'
-wait_runs 1 15 'the 25th'
+tt_wait_runs 1 15 'the 25th'
 tt_set_clock '2026-12-26 09:59:55'
-wait_runs 2 15 'the 26th'
+tt_wait_runs 2 15 'the 26th'
 record
 tt_set_clock '2026-12-25 09:59:55'
-wait_clock '10:00:04'
-tt_expect 'the 25th again runs nothing' "$(ran)" '2026-12-25 2026-12-26'
+tt_wait_clock '10:00:04' 30
+tt_expect 'the 25th again runs nothing' "$(tt_ran)" '2026-12-25 2026-12-26'
 tt_expect 'and hands nothing over' "$(switches_out)" 0
 expect_orderly_end 'days'
 tt_stop
@@ -161,5 +152,5 @@ TKT
     tt_expect "logoff $how: the screen left as by Esc, not ahead" "$(switches_out)" "$by_esc"
     tt_stop
 done
-tt_expect 'nothing ran after the logoff time' "$(ran)" ''
+tt_expect 'nothing ran after the logoff time' "$(tt_ran)" ''
 tt_finish

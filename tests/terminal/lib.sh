@@ -434,3 +434,16 @@ tt_finish() {
     echo "$TT_FAILURES failed"
     exit 1
 }
+
+# The runs a test's commands recorded, one line each in TT_DIR/ran.
+tt_ran() { [ -f "$TT_DIR/ran" ] && tr '\n' ' ' <"$TT_DIR/ran" | sed 's/ $//'; }
+tt_ran_lines() { [ -f "$TT_DIR/ran" ] && wc -l <"$TT_DIR/ran" || echo 0; }
+tt_ran_count_is() { [ "$(tt_ran_lines)" -eq "$1" ]; }
+# Waits until COUNT runs are recorded; else fails with MESSAGE.
+tt_wait_runs() {
+    tt_poll "${2:-$TT_TIMEOUT}" tt_ran_count_is "$1" && return 0
+    tt_fail "$3" "ran: $(tt_ran)"
+    return 1
+}
+# Waits until the live clock (row 5) shows TIME.
+tt_wait_clock() { tt_wait_row 5 "$1" "${2:-$TT_TIMEOUT}" || tt_fail "the clock did not reach $1"; }

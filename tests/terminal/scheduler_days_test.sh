@@ -4,17 +4,6 @@
 # of the clock ahead and back, by minutes and by hours.
 source "$(dirname "$0")/lib.sh" "$@"
 
-# Lines of TT_DIR/ran, joined by blanks.
-ran() { [ -f "$TT_DIR/ran" ] && tr '\n' ' ' <"$TT_DIR/ran" | sed 's/ $//'; }
-ran_lines() { [ -f "$TT_DIR/ran" ] && wc -l <"$TT_DIR/ran" || echo 0; }
-ran_count_is() { [ "$(ran_lines)" -eq "$1" ]; }
-wait_runs() {
-    tt_poll "${2:-$TT_TIMEOUT}" ran_count_is "$1" && return 0
-    tt_fail "$3" "ran: $(ran)"
-    return 1
-}
-# Waits until the live clock (row 5) shows TIME.
-wait_clock() { tt_wait_row 5 "$1" || tt_fail "the clock did not reach $1"; }
 
 expect_orderly_end() {
     tt_esc
@@ -28,13 +17,13 @@ tt_write QVTAKT.TKT <<'TKT'
 TKT
 tt_start_moving -e TZ=Europe/Berlin -t '2026-06-01 12:00:20'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen'
-wait_clock '12:00:23'
-tt_expect 'the start minute does not run' "$(ran)" ''
+tt_wait_clock '12:00:23'
+tt_expect 'the start minute does not run' "$(tt_ran)" ''
 tt_set_clock '2026-06-02 11:59:58'
-wait_runs 1 10 'the next day'
+tt_wait_runs 1 10 'the next day'
 tt_set_clock '2026-06-03 11:59:58'
-wait_runs 2 10 'the day after'
-tt_expect 'once each day' "$(ran)" '2026-06-02 12:00 2026-06-03 12:00'
+tt_wait_runs 2 10 'the day after'
+tt_expect 'once each day' "$(tt_ran)" '2026-06-02 12:00 2026-06-03 12:00'
 expect_orderly_end 'days'
 tt_stop
 
@@ -51,9 +40,9 @@ TKT
 berlin_tasks
 tt_start_moving -e TZ=Europe/Berlin -t '2026-03-29 01:59:56'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen in spring'
-wait_runs 2 15 'spring: the tasks of the change'
+tt_wait_runs 2 15 'spring: the tasks of the change'
 tt_expect 'spring: the skipped task first, right after the change, then the minute reached' \
-    "$(ran)" '02:30 at 03:00CEST 03:00 at 03:00CEST'
+    "$(tt_ran)" '02:30 at 03:00CEST 03:00 at 03:00CEST'
 expect_orderly_end 'spring'
 tt_stop
 
@@ -61,15 +50,15 @@ tt_stop
 berlin_tasks
 tt_start_moving -e TZ=Europe/Berlin -t '2026-10-25 00:29:57 UTC'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen in autumn'
-wait_runs 1 10 'autumn: 02:30 in summer time'
+tt_wait_runs 1 10 'autumn: 02:30 in summer time'
 tt_set_clock '2026-10-25 00:59:57 UTC' # 02:59:57 CEST, then the clock goes back
-wait_clock ' 2:00:0'
+tt_wait_clock ' 2:00:0'
 tt_set_clock '2026-10-25 01:29:57 UTC' # 02:29:57 CET
-wait_clock ' 2:30:03'
-tt_expect 'autumn: the repeated 02:30 does not run again' "$(ran)" '02:30 at 02:30CEST'
+tt_wait_clock ' 2:30:03'
+tt_expect 'autumn: the repeated 02:30 does not run again' "$(tt_ran)" '02:30 at 02:30CEST'
 tt_set_clock '2026-10-25 01:59:57 UTC' # 02:59:57 CET
-wait_runs 2 10 'autumn: 03:00 in winter time'
-tt_expect 'autumn: each once' "$(ran)" '02:30 at 02:30CEST 03:00 at 03:00CET'
+tt_wait_runs 2 10 'autumn: 03:00 in winter time'
+tt_expect 'autumn: each once' "$(tt_ran)" '02:30 at 02:30CEST 03:00 at 03:00CET'
 expect_orderly_end 'autumn'
 tt_stop
 
@@ -83,15 +72,15 @@ tt_write QVTAKT.TKT <<'TKT'
 TKT
 tt_start_moving -e TZ=UTC -t '2026-06-01 12:02:57'
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'no screen for the steps'
-wait_runs 1 10 'steps: the first task'
+tt_wait_runs 1 10 'steps: the first task'
 tt_set_clock '2026-06-01 12:07:30' # ahead by minutes: 12:05 was skipped
-wait_runs 2 10 'ahead by minutes: the skipped task runs after the step'
+tt_wait_runs 2 10 'ahead by minutes: the skipped task runs after the step'
 tt_set_clock '2026-06-01 12:04:58' # back by minutes
-wait_clock '12:05:03'
+tt_wait_clock '12:05:03'
 tt_set_clock '2026-06-01 16:29:58' # ahead by hours: nothing caught up
-wait_runs 3 10 'ahead by hours: the task of the new time'
+tt_wait_runs 3 10 'ahead by hours: the task of the new time'
 tt_set_clock '2026-06-01 12:04:58' # back by hours: nothing twice on one day
-wait_clock '12:05:03'
-tt_expect 'the steps: each task once, 14:00 never' "$(ran)" 'a 12:03 b 12:07 d 16:30'
+tt_wait_clock '12:05:03'
+tt_expect 'the steps: each task once, 14:00 never' "$(tt_ran)" 'a 12:03 b 12:07 d 16:30'
 expect_orderly_end 'steps'
 tt_finish

@@ -5,31 +5,7 @@
 # Alt as an 8-bit meta character by default, a real ø does not; the meta
 # mode is back as found afterwards. xterm's print-everything() (on F12)
 # writes the screen with its scrollback to a file.
-for tool in Xvfb xterm xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: this test needs $tool (Debian: xvfb, xterm, xdotool)"
-        exit 0
-    fi
-done
-source "$(dirname "$0")/lib.sh" "$@"
-
-XVFB_PID= XTERM_PID=
-xt_cleanup() {
-    [ -n "$XTERM_PID" ] && kill "$XTERM_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
-    tt_cleanup
-}
-trap xt_cleanup EXIT
-
-PRINTED=$TT_DIR/printed.txt
-STATUS=$TT_DIR/status
-xt_fail_now() {
-    tt_fail "$1"
-    echo '--- xterm printed ---' >&2
-    cat "$PRINTED" >&2 2>/dev/null
-    exit 1
-}
+source "$(dirname "$0")/xterm_lib.sh" "$@"
 
 tt_write_crlf QVTAKT.TKT <<'TKT'
 09:00,echo command output && touch ran
@@ -51,37 +27,7 @@ TKT
     echo 'exec sleep 100000'
 } >"$TT_DIR/run.sh"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$TT_DIR/display" 2>"$TT_DIR/xvfb.log" &
-XVFB_PID=$!
-tt_poll 10 test -s "$TT_DIR/display" || xt_fail_now 'Xvfb did not start'
-export DISPLAY=:$(cat "$TT_DIR/display")
-
-# Stock xterm: only the print key and where printing goes are set.
-LANG=C.UTF-8 xterm -name qvtakt-xterm-test -geometry 80x25 \
-    -xrm 'XTerm*VT100.translations: #override <Key>F12: print-everything()' \
-    -xrm "XTerm*printerCommand: cat > $PRINTED.part && mv $PRINTED.part $PRINTED" \
-    -xrm 'XTerm*printAttributes: 0' \
-    -e /bin/bash --norc --noprofile "$TT_DIR/run.sh" 2>"$TT_DIR/xterm.log" &
-XTERM_PID=$!
-WINDOW=$(timeout 10 xdotool search --sync --classname qvtakt-xterm-test | head -1)
-[ -n "$WINDOW" ] || xt_fail_now 'no xterm window'
-
-key() {
-    xdotool windowfocus "$WINDOW" && xdotool key "$@"
-    sleep 0.1
-}
-# Prints the screen and its scrollback anew; 1 when TEXT is not in it.
-printed_has() {
-    rm -f "$PRINTED"
-    key F12
-    tt_poll 3 test -e "$PRINTED" && grep -qF -- "$1" "$PRINTED"
-}
-wait_printed() {
-    tt_poll "${2:-$TT_TIMEOUT}" printed_has "$1" && return 0
-    echo "timed out waiting for xterm to show: $1" >&2
-    cat "$PRINTED" >&2 2>/dev/null
-    return 1
-}
+xt_start 0
 line_of() { grep -nF -- "$1" "$PRINTED" | head -1 | cut -d: -f1; }
 
 wait_printed 'Task Liste' || xt_fail_now 'no screen in xterm'

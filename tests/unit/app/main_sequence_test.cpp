@@ -21,12 +21,16 @@ class MainSequence : public ::testing::Test {
   protected:
     void SetUp() override { std::ofstream("QVTAKT.TKT") << "; test\r\n23:59,true\r\n"; }
 
-    uint16_t run() {
+    uint16_t run() { return runToTheEnd(*core); }
+
+    // The status the sequence ended the process with.
+    static uint16_t runToTheEnd(qv::Core& wired) {
         try {
-            qv::runMainSequence(*core);
+            qv::runMainSequence(wired);
         } catch (const ProcessEnded& ended) {
             return ended.status;
         }
+        return 0xFFFF;
     }
 
     qv::fake::TemporaryWorkingDirectory workingDirectory_{"qv-main-"};
@@ -48,12 +52,7 @@ TEST_F(MainSequence, HelpAndOptionErrorsEndBeforeTheScreenIsCleared) {
         FakePlatform fresh;
         fresh.arguments = c.commandLine;
         qv::Core wired(fresh);
-        uint16_t status = 0xFFFF;
-        try {
-            qv::runMainSequence(wired);
-        } catch (const ProcessEnded& ended) {
-            status = ended.status;
-        }
+        const uint16_t status = runToTheEnd(wired);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(fresh.outputStream.rfind(c.out, 0), 0u);
         EXPECT_EQ(fresh.errorStream, c.error);
@@ -118,12 +117,7 @@ TEST_F(MainSequence, AsRootAScriptOthersCanWriteIsToldInTheStatusLineAndStillRun
             }
         };
         qv::Core wired(fresh);
-        uint16_t status = 0xFFFF;
-        try {
-            qv::runMainSequence(wired);
-        } catch (const ProcessEnded& ended) {
-            status = ended.status;
-        }
+        const uint16_t status = runToTheEnd(wired);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(shown, c.shown[0] != '\0' ? c.shown : std::string(41, ' '));
         EXPECT_EQ(std::count(fresh.commands.begin(), fresh.commands.end(), "true"), 1)

@@ -10,7 +10,8 @@ using namespace qv::keys;
 class SchedulerLoopTest : public SchedulerFixture {
   protected:
     void run() {
-        runScheduler(fake, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook);
+        runScheduler(fake, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
+                     core.layout);
     }
     // A clock that moves on while the list waits, and keys typed when it
     // reaches their time; the last resort ends the loop so a fault cannot hang.
@@ -168,29 +169,50 @@ TEST_F(SchedulerLoopTest, ALogoffEntryReachedByTheClockEndsTheLoop) {
     EXPECT_EQ(log[1], "12:30:00 Shutdown des Task Managers");
 }
 
+// The box's title between its corners, and a window row's 41 cells.
+std::string titleEdge(const fake::FakePlatform& platform) {
+    return platform.rowText(3, 3, 41);
+}
+std::string windowRow(const fake::FakePlatform& platform, int row) {
+    return platform.rowText(row, 3, 41);
+}
+std::string padded(const std::string& text) {
+    return text + std::string(41 - text.size(), ' ');
+}
+const std::string kHistoryEdge = std::string(15, '\xCD') + "[ Verlauf ]" + std::string(15, '\xCD');
+const std::string kListEdge = std::string(14, '\xCD') + "[ Task Liste ]" + std::string(13, '\xCD');
+
 qv::platform::MouseReport pressAt(int row, uint32_t ms) {
     return {qv::platform::MouseReport::Kind::Press, static_cast<int16_t>(row), 10, ms};
 }
 
+// In the history too: there a double click runs the run under it again.
 TEST_F(SchedulerLoopTest, MouseReportedWhileTheListIsShownAndADoubleClickRunsAsEnter) {
     setTasks({"09:00:00 echo one", "10:00:00 echo two"});
     fake.setTime(8, 0, 0);
     startScreen();
     bool reportingMeanwhile = false;
+    std::string title;
     fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
         platform.advance(100);
         reportingMeanwhile = platform.mouseReporting;
         if (++step == 3) {
             platform.mouse = {pressAt(5, 1000), pressAt(5, 1200)}; // the second task's row
+        } else if (step == 8) {
+            platform.pressKey(kTab);
+        } else if (step == 12) {
+            platform.mouse = {pressAt(4, 3000), pressAt(4, 3200)}; // the newest run's row
         } else if (step == 20) {
-            platform.pressKey(kEsc);
+            title = titleEdge(platform);
+            platform.pressKey(kAltX);
         }
     };
     run();
     EXPECT_TRUE(reportingMeanwhile);
     EXPECT_FALSE(fake.mouseReporting) << "off at the end";
-    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo two"});
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo two", "echo two"}));
     EXPECT_EQ(logLines().at(1).substr(8), " Programmstart von <echo two>");
+    EXPECT_EQ(title, kHistoryEdge);
 }
 
 TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
@@ -220,10 +242,10 @@ TEST_F(SchedulerLoopTest, ClickWhileTheScreenIsBlankOnlyBringsItBack) {
     EXPECT_EQ(barAttributeAfterWake, 0x70) << "the second press moved the bar";
 }
 
-// A key read in the very poll in which the countdown runs out: it came while
-// the screen showed, so it moves the bar there, and Enter runs the task the
-// bar is seen on.
-TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueMovesTheBarThatEnterThenRuns) {
+// A key read in the very poll in which the countdown runs out: it only
+// wakes the screen, the bar stays where it was seen, and Enter runs the task
+// the bar is on.
+TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueOnlyWakesTheScreenAndEnterRunsTheBarsTask) {
     setTasks({"09:00:00 echo one", "10:00:00 echo two"});
     core.settings.saverSeconds = 30;
     fake.setTime(8, 0, 0);
@@ -245,8 +267,149 @@ TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueMovesTheBarThatEnterThenRuns) {
     };
     run();
     EXPECT_FALSE(blankBeforeEnter);
-    EXPECT_EQ(barRowBeforeEnter, 5);
-    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo two"});
+    EXPECT_EQ(barRowBeforeEnter, 4);
+    EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo one"});
+}
+
+// --- The history on Tab ----------------------------------------------------
+
+TEST_F(SchedulerLoopTest, TabShowsNoRunYetEnterThereRunsNothingEscGoesBackAndASecondEnds) {
+    setTasks({"09:00:00 echo one", "10:00:00 echo two"});
+    fake.setTime(8, 0, 0);
+    startScreen();
+    std::vector<std::string> seen;
+    int barAttribute = 0;
+    fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        switch (++step) {
+        case 1:
+            platform.pressKey(kDown);
+            platform.pressKey(kTab);
+            break;
+        case 3:
+            seen = {titleEdge(platform), windowRow(platform, 4), windowRow(platform, 5)};
+            barAttribute = platform.screen.attrAt(4, 3);
+            platform.pressKey(kEnter);
+            break;
+        case 5:
+            seen.push_back(windowRow(platform, 4));
+            platform.pressKey(kEsc);
+            break;
+        case 7:
+            seen.push_back(titleEdge(platform));
+            seen.push_back(windowRow(platform, 5));
+            barAttribute = barAttribute * 256 + platform.screen.attrAt(5, 3);
+            platform.pressKey(kEsc);
+            break;
+        default:
+            if (platform.idles > 20000) {
+                platform.pressKey(kAltX);
+            }
+        }
+    };
+    run();
+    EXPECT_EQ(seen, (std::vector<std::string>{kHistoryEdge, padded("Noch kein Lauf"),
+                                              std::string(41, ' '), padded("Noch kein Lauf"),
+                                              kListEdge, padded("10:00:00 echo two")}));
+    EXPECT_EQ(barAttribute, 0x7070) << "on the row of no run, then on the list's second task";
+    EXPECT_TRUE(ranCommands().empty());
+    EXPECT_EQ(logLines(), (std::vector<std::string>{"08:00:00 Start des Task Managers",
+                                                    "08:00:00 Shutdown des Task Managers", ""}));
+}
+
+TEST_F(SchedulerLoopTest, AltXEndsFromTheHistory) {
+    setTasks({"09:00:00 echo one"});
+    fake.setTime(8, 0, 0);
+    startScreen();
+    fake.pressKey(kTab);
+    fake.pressKey(kAltX);
+    run();
+    EXPECT_EQ(titleEdge(fake), kHistoryEdge);
+    EXPECT_EQ(logLines().size(), 3u);
+    EXPECT_EQ(core.pickList.getPendingKey(), kEsc);
+}
+
+// Runs by Enter on the list, by the clock while the history shows, caught
+// up after a step of the clock, and by Enter in the history, newest first;
+// the history stays shown through them.
+TEST_F(SchedulerLoopTest, EveryKindOfRunCountsAndShowsUpWhileTheHistoryShows) {
+    setTasks({"09:00:00 echo chosen", "12:31:00 echo clock", "12:40:00 echo caught up"});
+    fake.setTime(12, 30, 50);
+    startScreen();
+    std::vector<std::string> titles;
+    std::vector<std::string> rows;
+    int barRow = 0;
+    fake.pressKey(kEnter);
+    fake.pressKey(kTab);
+    fake.onIdle = [&, stepped = false, again = false](fake::FakePlatform& platform) mutable {
+        platform.advance(250);
+        const std::size_t ran = ranCommands().size();
+        if (ran == 2 && !stepped) {
+            stepped = true;
+            titles.push_back(titleEdge(platform));
+            platform.stepClock(10 * 60 * 1000); // 12:31 to 12:41: 12:40 is caught up
+        } else if (ran == 3 && !again) {
+            again = true;
+            titles.push_back(titleEdge(platform));
+            platform.pressKey(kEnter); // the bar stayed on the first run
+        } else if (ran == 4) {
+            titles.push_back(titleEdge(platform));
+            for (int row = 4; row <= 8; ++row) {
+                const std::string text = windowRow(platform, row);
+                rows.push_back(text.substr(7, 5) + "|" + text.substr(16, 18));
+                barRow = platform.screen.attrAt(row, 3) == 0x70 ? row : barRow;
+            }
+            platform.pressKey(kAltX);
+        }
+        if (platform.idles > 20000) {
+            platform.pressKey(kAltX);
+        }
+    };
+    run();
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo chosen", "echo clock",
+                                                       "echo caught up", "echo chosen"}));
+    EXPECT_EQ(titles, std::vector<std::string>(3, kHistoryEdge));
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"12:41|  0 echo chosen   ", "12:41|  0 echo caught up",
+                                        "12:31|  0 echo clock    ", "12:30|  0 echo chosen   ",
+                                        std::string(5, ' ') + "|" + std::string(18, ' ')}));
+    EXPECT_EQ(barRow, 4) << "after Enter the bar starts on the newest run";
+    EXPECT_EQ(core.runner.history().size(), 4u);
+}
+
+// The saver blanks the screen over the history as over the list; a key,
+// Esc too, only wakes it, and the history is there again.
+TEST_F(SchedulerLoopTest, TheSaverComesAndGoesOverTheHistory) {
+    setTasks({"09:00:00 echo one"});
+    core.settings.saverSeconds = 2;
+    fake.setTime(8, 0, 0);
+    startScreen();
+    fake.pressKey(kTab);
+    std::vector<std::string> seen;
+    fake.onIdle = [&, woke = 0](fake::FakePlatform& platform) mutable {
+        platform.advance(100);
+        if (core.saverWord.saverActive == 1 && woke == 0) {
+            woke = 1;
+            seen.push_back(titleEdge(platform));
+            platform.pressKey(kEsc);
+        } else if (woke == 1 && core.saverWord.saverActive == 0) {
+            woke = 2;
+            seen.push_back(titleEdge(platform));
+            seen.push_back(windowRow(platform, 4));
+            platform.pressKey(kEsc);
+        } else if (woke == 2) {
+            woke = 3;
+            seen.push_back(titleEdge(platform));
+            platform.pressKey(kEsc);
+        }
+        if (platform.idles > 20000) {
+            platform.pressKey(kAltX);
+        }
+    };
+    run();
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string(41, ' '), kHistoryEdge,
+                                              padded("Noch kein Lauf"), kListEdge}));
+    EXPECT_EQ(logLines().size(), 3u);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ class ScriptWatcherTest : public SchedulerFixture {
             }
         };
         runScheduler(fake, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
-                     &core.watcher);
+                     core.layout, &core.watcher);
     }
 
     std::vector<std::string> entries() const {
@@ -282,6 +282,44 @@ TEST_F(ScriptWatcherTest, WhileTheScreenIsBlankTheNewListServesTheClockAndShowsL
     EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo due"});
     EXPECT_EQ(firstRowAfterWake, "12:31:00 echo due   ");
     EXPECT_EQ(statusAfterWake, padded("    0 echo due"));
+}
+
+// While the history shows, a change is still read and its new task runs
+// there; the history stays, and the list shows the new entries on the way
+// back, with the bar on the entry it marked.
+TEST_F(ScriptWatcherTest, AChangeReadWhileTheHistoryShowsShowsOnTheWayBack) {
+    fake.setTime(12, 30, 10);
+    start("12:31,echo old\n13:00,echo other\n");
+    std::vector<std::string> history;
+    std::vector<std::string> list;
+    int barAfter = 0;
+    run({{at(12, 30, 11),
+          [&] {
+              fake.pressKey(kDown);
+              fake.pressKey(kTab);
+          }},
+         {at(12, 30, 20),
+          [&] {
+              writeScript("12:30,echo served\n12:31,echo old\n12:32,echo new\n"
+                          "13:00,echo other\n");
+          }},
+         {at(12, 32, 10),
+          [&] {
+              history = {fake.rowText(3, 18, 11), listRow(4, 41), listRow(5, 41), listRow(6, 41)};
+              fake.pressKey(kTab);
+          }},
+         {at(12, 32, 12), [&] {
+              list = {fake.rowText(3, 17, 14), listRow(4), listRow(7)};
+              barAfter = barRow();
+              fake.pressKey(kEsc);
+          }}});
+    EXPECT_EQ(history,
+              (std::vector<std::string>{"[ Verlauf ]", padded("22.12. 12:32:00   0 echo new"),
+                                        padded("22.12. 12:31:00   0 echo old"), padded("")}));
+    EXPECT_EQ(list, (std::vector<std::string>{"[ Task Liste ]", "12:30:00 echo served",
+                                              "13:00:00 echo other "}));
+    EXPECT_EQ(barAfter, 7) << "the bar back on echo other";
+    EXPECT_EQ(ranCommands(), (std::vector<std::string>{"echo old", "echo new"}));
 }
 
 } // namespace

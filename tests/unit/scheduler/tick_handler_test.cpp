@@ -136,10 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Screen saver: the countdown runs out; a pending key waits for the next poll.
         PollCase{"CountdownOutBlanks", 0, 1, 0, false, "", 12, 31, 10, "12:30", 0, 0, true, 0,
                  kNone, "12:30"},
-        // A key read in the same poll came while the screen showed: it keeps
-        // the screen and is handed on, so that the bar moves where it is seen.
-        PollCase{"CountdownOutWithAKey", kDown, 1, 0, false, "", 12, 31, 10, "12:30", 0, 0, false,
-                 181, kNone, "12:30"},
+        // A key read in that poll is not acted on the blank screen: it waits
+        // for the next poll, which it only wakes the screen in.
+        PollCase{"CountdownOutKeyWaits", kDown, 1, 0, false, "", 12, 31, 10, "12:30", 1, kDown,
+                 true, 0, kNone, "12:30"},
         // A key while visible restarts the countdown and is handed on.
         PollCase{"KeyWhileVisible", kDown, 1, 7, false, "", 12, 31, 10, "12:30", 0, 0, false, 181,
                  kNone, "12:30"},
@@ -191,22 +191,19 @@ TEST_F(TickHandlerRun, TheStartMinuteIsNotRunByTheClock) {
     EXPECT_EQ(ranCommands(), std::vector<std::string>{"echo next"});
 }
 
-TEST_F(TickHandlerRun, AKeyInThePollTheCountdownRunsOutInKeepsTheScreen) {
+TEST_F(TickHandlerRun, APendingKeyWakesTheScreenOnThePollAfterItWentBlank) {
     setTasks({"14:00:00 late"});
     startScreen();
     const std::vector<std::string> visible = screenRows();
     fake.setTime(12, 31, 10);
     core.fields.setLiveFieldCounter(1, 0);
     core.pickList.setPendingKey('a');
-    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 1) << "the key is not acted on the blank screen";
+    EXPECT_FALSE(core.saver.screenVisible());
+    EXPECT_EQ(core.tickHandler(1, 1, 4), 1);
     EXPECT_TRUE(core.saver.screenVisible());
-    EXPECT_EQ(core.pickList.getPendingKey(), 0);
     EXPECT_EQ(screenRows(), visible);
     EXPECT_EQ(core.fields.field(1).counter, 181);
-    // Without a key the next run-out blanks it.
-    core.fields.setLiveFieldCounter(1, 0);
-    EXPECT_EQ(core.tickHandler(1, 1, 4), 0);
-    EXPECT_FALSE(core.saver.screenVisible());
 }
 
 TEST_F(TickHandlerRun, AKeyWithTheLongestCountdownKeepsTheScreen) {
@@ -548,7 +545,8 @@ TEST_F(TickHandlerRun, AnIdlePollOfTheListAllocatesNothing) {
     const PickCallback callback = [this](uint16_t item, uint16_t position, uint16_t barRow) {
         return core.tickHandler(item, position, barRow);
     };
-    EXPECT_EQ(core.pickList.runPickList(&core.tasks, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0), 0);
+    const TaskRows rows(core.tasks);
+    EXPECT_EQ(core.pickList.runPickList(&rows, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0), 0);
     for (std::size_t i = 2; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i], counts[i - 1])
             << "allocations between waits " << i << " and " << i + 1;

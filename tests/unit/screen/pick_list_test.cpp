@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -64,7 +65,8 @@ class PickListTest : public ::testing::Test {
             }
             return 0;
         };
-        return pick.runPickList(&list, kTop, kLeft, kBottom, kRight, displayOnly, endOnOtherKey,
+        const qv::TaskRows rows(list);
+        return pick.runPickList(&rows, kTop, kLeft, kBottom, kRight, displayOnly, endOnOtherKey,
                                 callback, callbackAlways, initialRow, initialItem);
     }
     // The item number shown on a window row, 0 for a blank row.
@@ -78,10 +80,9 @@ class PickListTest : public ::testing::Test {
         int found = -1;
         for (int r = 0; r < kBottom - kTop + 1; ++r) {
             const std::vector<uint8_t> attributes = platform.rowAttributes(kTop + r);
-            if (attributes[kLeft] == qv::kHighlightAttribute) {
+            if (attributes[kLeft] == 0x70) {
                 for (int c = kLeft; c <= kRight; ++c) {
-                    EXPECT_EQ(attributes[c], qv::kHighlightAttribute)
-                        << "row " << r << " col " << c;
+                    EXPECT_EQ(attributes[c], 0x70) << "row " << r << " col " << c;
                 }
                 found = found == -1 ? r : -2;
             }
@@ -509,6 +510,81 @@ TEST_F(PickListTest, MouseMovesTheBarAndDoubleClickChooses) {
             sawMouse |= poll.key == keys::kMouse;
         }
         EXPECT_EQ(sawMouse, !c.reports.empty()) << "a report reaches the callback as a key";
+    }
+}
+
+// Rows of another list than the task list, some in the warning attribute.
+class WarningRows final : public qv::PickRows {
+  public:
+    WarningRows(int count, std::vector<int> warning) : warning_(std::move(warning)) {
+        for (int i = 1; i <= count; ++i) {
+            texts_.push_back("row " + std::to_string(i));
+        }
+    }
+    uint16_t count() const override { return static_cast<uint16_t>(texts_.size()); }
+    const std::string& rowText(uint16_t i) const override {
+        static const std::string none;
+        return i >= 1 && i <= texts_.size() ? texts_[i - 1] : none;
+    }
+    bool rowWarns(uint16_t i) const override {
+        return std::find(warning_.begin(), warning_.end(), i) != warning_.end();
+    }
+
+  private:
+    std::vector<std::string> texts_;
+    std::vector<int> warning_;
+};
+
+// A warning row keeps its attribute when drawn, scrolled in, and when the
+// bar leaves it; the bar covers it while on it. Colour and monochrome.
+TEST_F(PickListTest, WarningRowsKeepTheirAttributeAroundTheBar) {
+    struct Case {
+        const qv::Palette& palette;
+        uint8_t rows;
+        uint8_t warning;
+    };
+    for (const Case& c :
+         {Case{qv::kColourPalette, 0x1F, 0x4F}, Case{qv::kMonochromePalette, 0x0F, 0x07}}) {
+        screen.setPalette(c.palette);
+        screen.setTextAttribute(c.rows);
+        const WarningRows rows(20, {2, 15});
+        // The attribute of each window row after the keys, from the left cell.
+        auto attributesAfter = [&](const std::vector<uint16_t>& codes) {
+            press(codes);
+            const qv::PickCallback callback = [this](uint16_t, uint16_t, uint16_t) -> uint16_t {
+                return platform.keys.empty() && pick.polledKey() == 0 ? 5 : 0;
+            };
+            pick.runPickList(&rows, kTop, kLeft, kBottom, kRight, 0, 0, callback, 1, 0, 0);
+            std::vector<int> attributes;
+            for (int r = kTop; r <= kBottom; ++r) {
+                const std::vector<uint8_t> cells = platform.rowAttributes(r);
+                EXPECT_TRUE(std::all_of(cells.begin() + kLeft, cells.begin() + kRight + 1,
+                                        [&](uint8_t a) { return a == cells[kLeft]; }))
+                    << "row " << r << " in one attribute";
+                attributes.push_back(cells[kLeft]);
+            }
+            return attributes;
+        };
+        std::vector<int> expected(14, c.rows);
+        expected[0] = 0x70;
+        expected[1] = c.warning;
+        EXPECT_EQ(attributesAfter({}), expected) << "drawn, the bar on the first row";
+        expected[0] = c.rows;
+        expected[1] = 0x70;
+        EXPECT_EQ(attributesAfter({keys::kDown}), expected) << "the bar on the warning row";
+        expected[1] = c.warning;
+        expected[2] = 0x70;
+        EXPECT_EQ(attributesAfter({keys::kDown, keys::kDown}), expected) << "and off it again";
+        // Down 14 times: rows 2-15 shown, the bar on row 15 at the bottom.
+        std::vector<int> scrolled(14, c.rows);
+        scrolled[0] = c.warning;
+        scrolled[13] = 0x70;
+        EXPECT_EQ(attributesAfter(repeat(keys::kDown, 14)), scrolled) << "scrolled in";
+        scrolled[13] = c.warning;
+        scrolled[12] = 0x70;
+        EXPECT_EQ(attributesAfter(repeat(keys::kDown, 14) + std::vector<uint16_t>{keys::kUp}),
+                  scrolled)
+            << "the bar left the row that scrolled in";
     }
 }
 

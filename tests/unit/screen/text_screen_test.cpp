@@ -360,7 +360,7 @@ TEST_F(TextScreenTest, WriteListRowPadsWithoutInterpretingOrEdgeTest) {
 
 TEST_F(TextScreenTest, PaintAttributesKeepsCharacters) {
     screen.writeDirect(9, 3, "Task", 0x1F);
-    screen.paintAttributes(9, 3, qv::kHighlightAttribute, 3);
+    screen.paintAttributes(9, 3, 0x70, 3);
     EXPECT_EQ(fake.rowText(9, 3, 4), "Task");
     EXPECT_EQ(fake.screen.attrAt(9, 3), 0x70);
     EXPECT_EQ(fake.screen.attrAt(9, 5), 0x70);

@@ -1,0 +1,68 @@
+#include "scheduler/run_history.h"
+
+#include "foundation/text.h"
+#include "foundation/time_text.h"
+#include "logbook/log_book.h"
+
+namespace qv {
+
+namespace {
+
+// Room for a row and a command as written (35 characters of up to four
+// bytes each), so that recording a run reuses it and allocates nothing.
+constexpr std::size_t kRowRoom = 64;
+constexpr std::size_t kCommandRoom = 35 * 4;
+
+} // namespace
+
+RunHistory::RunHistory() : ring_(kCapacity) {
+    for (RunRecord& run : ring_) {
+        run.row.reserve(kRowRoom);
+        run.command.reserve(kCommandRoom);
+    }
+}
+
+void RunHistory::record(const platform::ClockReading& start, uint16_t status,
+                        const std::string& command, const std::string& shown) {
+    RunRecord& run = ring_[next_];
+    // DD.MM. HH:MM:SS SSS and the command, written into the room kept.
+    run.row.clear();
+    appendTwoDigits(run.row, start.date.day);
+    run.row += '.';
+    appendTwoDigits(run.row, start.date.month);
+    run.row += ". ";
+    run.row += timeText(start.time);
+    run.row += ' ';
+    run.row += statusText3(status);
+    run.row += ' ';
+    run.shownAt = static_cast<uint8_t>(run.row.size());
+    run.row += shown;
+    run.command.assign(command);
+    run.status = status;
+    next_ = (next_ + 1) % kCapacity;
+    size_ = size_ < kCapacity ? size_ + 1 : size_;
+    ++recorded_;
+}
+
+const RunRecord& RunHistory::newest(std::size_t n) const {
+    return ring_[(next_ + kCapacity - n) % kCapacity];
+}
+
+uint16_t RunHistory::count() const {
+    return size_ == 0 ? 1 : static_cast<uint16_t>(size_);
+}
+
+const std::string& RunHistory::rowText(uint16_t i) const {
+    static const std::string noRun = kNoRunText;
+    static const std::string none;
+    if (size_ == 0) {
+        return i == 1 ? noRun : none;
+    }
+    return i >= 1 && i <= size_ ? newest(i).row : none;
+}
+
+bool RunHistory::rowWarns(uint16_t i) const {
+    return i >= 1 && i <= size_ && newest(i).status != 0;
+}
+
+} // namespace qv
