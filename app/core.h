@@ -24,8 +24,7 @@ struct Core {
     explicit Core(platform::Platform& platform)
         : platform(platform), screen(platform), fields(platform), exit(platform, screen, fields),
           saver(platform, screen, fields, settings, exit), layout(platform, screen, settings),
-          pickList(platform, screen), logBook(platform, settings),
-          launcher(platform, screen, saver, exit),
+          pickList(platform, screen), logBook(platform, settings), launcher(platform, saver, exit),
           runner(platform, settings, saverWord, screen, fields, saver, pickList, logBook, launcher),
           tickHandler(platform, settings, saverWord, servedMinutes, tasks, fields, saver, pickList,
                       runner, layout),

@@ -36,9 +36,8 @@ bool isClearCommand(const std::string& command) {
 
 } // namespace
 
-CommandLauncher::CommandLauncher(platform::Platform& platform, TextScreen& screen,
-                                 ScreenSaver& saver, ProgramEnd& exit)
-    : platform_(platform), screen_(screen), saver_(saver), exit_(exit) {}
+CommandLauncher::CommandLauncher(platform::Platform& platform, ScreenSaver& saver, ProgramEnd& exit)
+    : platform_(platform), saver_(saver), exit_(exit) {}
 
 std::string CommandLauncher::commandLine(const std::string& command) {
     if (command.find("BAT") != std::string::npos) {

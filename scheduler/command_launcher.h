@@ -9,14 +9,12 @@
 
 namespace qv {
 
-class TextScreen;
 class ScreenSaver;
 class ProgramEnd;
 
 class CommandLauncher {
   public:
-    CommandLauncher(platform::Platform& platform, TextScreen& screen, ScreenSaver& saver,
-                    ProgramEnd& exit);
+    CommandLauncher(platform::Platform& platform, ScreenSaver& saver, ProgramEnd& exit);
 
     // Clears the screen, then runs the command; a command CLS (any case) is
     // that clearing alone, with status 0.
@@ -34,7 +32,6 @@ class CommandLauncher {
     void restoreStartDirectory(const std::string& start);
 
     platform::Platform& platform_;
-    TextScreen& screen_;
     ScreenSaver& saver_;
     ProgramEnd& exit_;
     uint16_t exitStatus_ = 0;

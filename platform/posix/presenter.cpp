@@ -6,6 +6,7 @@
 #include "platform/posix/code_page.h"
 #include "platform/posix/curses_api.h"
 #include "platform/posix/line_glyphs.h"
+#include "platform/posix/terminal_strings.h"
 
 namespace qv::posix {
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int kRows = platform::kScreenRows;
 constexpr int kColumns = platform::kScreenColumns;
+// Beyond two rows of cells the terminal library's refresh, which clears
+// lines and skips what stands, sends fewer bytes than the cells one by one.
+constexpr std::size_t kMostCellsSentAlone = 2 * kColumns;
 
 // Characters, not bytes: every character of the notice is one column wide.
 int width(const std::string& text) {
@@ -120,35 +124,72 @@ void Presenter::present(const platform::Video& video) {
         return;
     }
     const uint8_t* memory = video.memory();
+    changes_.clear();
+    constexpr std::size_t kRowBytes = kColumns * 2;
     for (int row = 0; row < kRows; ++row) {
         const int y = placement_.terminalRow(row);
-        if (y < 0) {
-            continue;
+        const std::size_t rowAt = static_cast<std::size_t>(row) * kRowBytes;
+        if (y < 0 ||
+            (!repaint_ && std::memcmp(memory + rowAt, shown_.data() + rowAt, kRowBytes) == 0)) {
+            continue; // most rows stand as they were shown
         }
         for (int column = 0; column < kColumns; ++column) {
             const int at = (row * kColumns + column) * 2;
             if (repaint_ || memory[at] != shown_[at] || memory[at + 1] != shown_[at + 1]) {
-                surface_.cell(y, placement_.terminalColumn(column), memory[at], memory[at + 1]);
+                changes_.push_back(
+                    {y, placement_.terminalColumn(column), memory[at], memory[at + 1]});
                 shown_[at] = memory[at];
                 shown_[at + 1] = memory[at + 1];
-                drawn = true;
             }
         }
     }
+    const bool repainted = repaint_;
     repaint_ = false;
+    if (!repainted && sendChanges(video)) {
+        return;
+    }
+    for (const CellChange& change : changes_) {
+        surface_.cell(change.y, change.x, change.character, change.attribute);
+        drawn = true;
+    }
     placeCursor(video, drawn);
 }
 
-void Presenter::placeCursor(const platform::Video& video, bool drawn) {
+Presenter::CursorPlace Presenter::cursorPlace(const platform::Video& video) const {
     const int y = placement_.terminalRow(video.cursorRow());
     const int column = video.cursorColumn();
     const bool visible = !video.cursorHidden() && y >= 0 && column >= 0 && column < kColumns;
+    return {visible, y, placement_.terminalColumn(column)};
+}
+
+bool Presenter::sendChanges(const platform::Video& video) {
+    // The few cells of an ordinary presentation (the clock's second): the
+    // cursor's look stays as it is.
+    const CursorPlace place = cursorPlace(video);
+    if (changes_.empty() || changes_.size() > kMostCellsSentAlone ||
+        static_cast<int>(place.visible) != cursorShown_) {
+        return false;
+    }
+    if (!surface_.sendCells(changes_.data(), changes_.size(), place.visible, place.y, place.x)) {
+        return false;
+    }
+    if (place.visible) {
+        cursorY_ = place.y;
+        cursorX_ = place.x;
+    }
+    return true;
+}
+
+void Presenter::placeCursor(const platform::Video& video, bool drawn) {
+    const CursorPlace place = cursorPlace(video);
+    const int y = place.y;
+    const bool visible = place.visible;
     if (static_cast<int>(visible) != cursorShown_) {
         surface_.showCursor(visible);
         cursorShown_ = visible;
         drawn = true;
     }
-    const int x = placement_.terminalColumn(column);
+    const int x = place.x;
     // Drawing moved the terminal library's cursor: put back where it shows.
     if (visible && (drawn || y != cursorY_ || x != cursorX_)) {
         surface_.moveCursor(y, x);
@@ -236,6 +277,122 @@ void CursesSurface::moveCursor(int y, int x) {
 
 void CursesSurface::send() {
     refresh();
+}
+
+void CursesSurface::prepareCodes() {
+    codesReady_ = false;
+    addresses_.clear();
+    addressColumns_ = 0;
+    const bool colours = depth_ != ColourDepth::None;
+    // A terminal whose attributes take a cell of their own, or that lacks
+    // what the cells need, is left to the terminal library.
+    if (cur_term == nullptr || !capabilityPresent("cup") || !capabilityPresent("sgr0") ||
+        tigetnum("xmc") > 0 ||
+        (colours && (!capabilityPresent("setaf") || !capabilityPresent("setab")))) {
+        return;
+    }
+    // Attributes the terminal cannot show with colours, as the library
+    // leaves them out.
+    const int noColourVideo = colours ? std::max(tigetnum("ncv"), 0) : 0;
+    // ncv's bits: reverse 4, blink 8, bold 32.
+    const auto mode = [&](bool on, const char* name, int bit, bool coloured) {
+        return on && !(coloured && (noColourVideo & bit) != 0) ? capability(name) : std::string();
+    };
+    for (int attribute = 0; attribute < 256; ++attribute) {
+        const CellStyle style = cellStyle(static_cast<uint8_t>(attribute), depth_);
+        const short pair = style.pair < COLOR_PAIRS ? style.pair : 0;
+        std::string& bytes = codes_.attribute[static_cast<std::size_t>(attribute)];
+        bytes = mode(style.bold, "bold", 32, pair > 0) + mode(style.reverse, "rev", 4, pair > 0) +
+                mode(style.blink, "blink", 8, pair > 0);
+        codes_.coloursOnly[static_cast<std::size_t>(attribute)] = pair > 0 && bytes.empty();
+        codes_.setsColours[static_cast<std::size_t>(attribute)] = pair > 0;
+        if (pair > 0) {
+            short foreground = 0;
+            short background = 0;
+            pairColours(depth_, pair, foreground, background);
+            bytes += formatted(tiparm(tigetstr("setaf"), foreground)) +
+                     formatted(tiparm(tigetstr("setab"), background));
+        }
+    }
+    // SGR 0 sets the terminal's own colours as well.
+    const std::string plain = capability("sgr0");
+    const bool plainColours = plain.find("\033[m") != std::string::npos ||
+                              plain.find("\033[0m") != std::string::npos ||
+                              plain.find("\033[0;") != std::string::npos;
+    codes_.normal = plain + (colours && !plainColours ? capability("op") : std::string());
+    codes_.forward.assign(static_cast<std::size_t>(std::max(COLS, 1)), std::string());
+    for (std::size_t n = 1; n < codes_.forward.size(); ++n) {
+        std::string bytes;
+        if (n == 1 && capabilityPresent("cuf1")) {
+            bytes = capability("cuf1");
+        } else if (capabilityPresent("cuf")) {
+            bytes = formatted(tiparm(tigetstr("cuf"), static_cast<int>(n)));
+        }
+        // A move that prints (a blank) would paint the cell it passes.
+        if (!bytes.empty() && bytes[0] == '\033') {
+            codes_.forward[n] = bytes;
+        }
+    }
+    codes_.utf8 = utf8_;
+    codes_.moveInAttributes = tigetflag("msgr") > 0;
+    codes_.address = [this](int y, int x) -> const std::string& { return address(y, x); };
+    codesReady_ = true;
+}
+
+const std::string& CursesSurface::address(int y, int x) {
+    if (addressColumns_ != COLS || addresses_.size() != static_cast<std::size_t>(LINES * COLS)) {
+        addressColumns_ = COLS;
+        addresses_.assign(static_cast<std::size_t>(LINES * COLS), std::string());
+    }
+    std::string& bytes = addresses_[static_cast<std::size_t>(y * COLS + x)];
+    if (bytes.empty()) {
+        bytes = formatted(tiparm(tigetstr("cup"), y, x));
+    }
+    return bytes;
+}
+
+bool CursesSurface::sendCells(const CellChange* changes, std::size_t count, bool cursorVisible,
+                              int cursorY, int cursorX) {
+    if (!codesReady_) {
+        return false;
+    }
+    // Where the library left the terminal's cursor: it stays there, so that
+    // the library's next moves start from where they believe.
+    int y = 0;
+    int x = 0;
+    getyx(curscr, y, x);
+    if ((cursorVisible && (cursorY != y || cursorX != x)) || y < 0 || x < 0 || y >= LINES ||
+        x >= COLS) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (needsLineSet(changes[i].character, utf8_) || changes[i].y >= LINES ||
+            changes[i].x >= COLS) {
+            return false;
+        }
+    }
+    // The library's screens as the terminal will show them: the cells drawn
+    // and handed on as a refresh would, then marked as shown, so that its
+    // next refresh sends none of them again.
+    for (std::size_t i = 0; i < count; ++i) {
+        cell(changes[i].y, changes[i].x, changes[i].character, changes[i].attribute);
+    }
+    if (cursorVisible) {
+        move(cursorY, cursorX);
+    }
+    wnoutrefresh(stdscr);
+    for (std::size_t i = 0; i < count; ++i) {
+        cchar_t shown;
+        mvwin_wch(newscr, changes[i].y, changes[i].x, &shown);
+        mvwadd_wch(curscr, changes[i].y, changes[i].x, &shown);
+    }
+    wmove(curscr, y, x);
+    untouchwin(newscr);
+    untouchwin(curscr);
+    bytes_.clear();
+    appendCellBytes(bytes_, codes_, changes, count, y, x);
+    writeAll(1, bytes_);
+    return true;
 }
 
 } // namespace qv::posix

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/posix/cell_style.h"
+#include "platform/posix/cell_writer.h"
 #include "platform/video.h"
 
 namespace qv::posix {
@@ -56,6 +57,13 @@ class Surface {
     virtual void moveCursor(int y, int x) = 0;
     // Sends what was drawn since the last send.
     virtual void send() = 0;
+    // Draws and sends the changed cells at once, the cursor left where it
+    // stands (and shown there when `cursorVisible`, at cursorY, cursorX);
+    // false where it cannot, and then nothing is drawn.
+    virtual bool sendCells(const CellChange* /*changes*/, std::size_t /*count*/,
+                           bool /*cursorVisible*/, int /*cursorY*/, int /*cursorX*/) {
+        return false;
+    }
 };
 
 class Presenter {
@@ -81,6 +89,15 @@ class Presenter {
     static std::string screenText(const platform::Video& video, bool utf8);
 
   private:
+    // Where the video memory's cursor shows on the terminal.
+    struct CursorPlace {
+        bool visible;
+        int y;
+        int x;
+    };
+    CursorPlace cursorPlace(const platform::Video& video) const;
+    // The changed cells through the surface's own bytes, when it can.
+    bool sendChanges(const platform::Video& video);
     void placeCursor(const platform::Video& video, bool drawn);
 
     Surface& surface_;
@@ -91,6 +108,7 @@ class Presenter {
     int cursorX_ = -1;
     const platform::Video* lastVideo_ = nullptr;
     std::array<uint8_t, platform::kScreenBytes> shown_{};
+    std::vector<CellChange> changes_; // of the presentation at hand
 };
 
 // The surface of the terminal library: cells in the colours the terminal
@@ -100,6 +118,7 @@ class CursesSurface : public Surface {
     void setUp(ColourDepth depth, bool utf8) {
         depth_ = depth;
         utf8_ = utf8;
+        prepareCodes();
     }
     int lines() const override;
     int columns() const override;
@@ -110,10 +129,23 @@ class CursesSurface : public Surface {
     void showCursor(bool visible) override;
     void moveCursor(int y, int x) override;
     void send() override;
+    // The cells' bytes written at once, without the terminal library's
+    // refresh; its screens are told what the terminal shows now.
+    bool sendCells(const CellChange* changes, std::size_t count, bool cursorVisible, int cursorY,
+                   int cursorX) override;
 
   private:
+    // The strings the cells' bytes need, for the terminal at hand.
+    void prepareCodes();
+    const std::string& address(int y, int x);
+
     ColourDepth depth_ = ColourDepth::None;
     bool utf8_ = false;
+    bool codesReady_ = false;
+    CellCodes codes_;
+    int addressColumns_ = 0;             // the size the addresses were made for
+    std::vector<std::string> addresses_; // by y * columns + x, made when first used
+    std::string bytes_;                  // of the cells at hand, kept for its memory
 };
 
 } // namespace qv::posix

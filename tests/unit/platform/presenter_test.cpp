@@ -134,6 +134,65 @@ TEST(Presenter, SendsOnlyWhatChanged) {
     EXPECT_EQ(surface.cells.size(), 25u * 80u);
 }
 
+// A terminal that writes changed cells itself where the presenter lets it.
+struct DirectSurface : RecordingSurface {
+    using RecordingSurface::RecordingSurface;
+    bool sendCells(const qv::posix::CellChange* changes, std::size_t count, bool visible, int y,
+                   int x) override {
+        sent.assign(changes, changes + count);
+        cursor = visible ? std::pair{y, x} : std::pair{-1, -1};
+        ++direct;
+        return true;
+    }
+    std::vector<qv::posix::CellChange> sent;
+    std::pair<int, int> cursor;
+    int direct = 0;
+};
+
+TEST(Presenter, OrdinaryChangesGoStraightToTheTerminal) {
+    DirectSurface surface(27, 100); // centred: terminal places, not video ones
+    Presenter presenter(surface);
+    Video video = namedRows();
+    presenter.present(video);
+    EXPECT_EQ(surface.direct, 0) << "a repaint goes through the library";
+
+    video.putCell(3, 7, 'x', 0x1F);
+    video.putCell(3, 8, 'y', 0x4E);
+    surface.writes = 0;
+    presenter.present(video);
+    ASSERT_EQ(surface.direct, 1);
+    EXPECT_EQ(surface.writes, 0) << "no cell drawn, nothing sent besides";
+    ASSERT_EQ(surface.sent.size(), 2u);
+    EXPECT_EQ(surface.sent[0].y, 4);
+    EXPECT_EQ(surface.sent[0].x, 17);
+    EXPECT_EQ(surface.sent[1].character, 'y');
+    EXPECT_EQ(surface.sent[1].attribute, 0x4E);
+    EXPECT_EQ(surface.cursor, (std::pair{-1, -1}));
+
+    presenter.present(video);
+    EXPECT_EQ(surface.direct, 1) << "nothing changed, nothing sent";
+
+    // The cursor shown for the first time, and many rows at once, are the
+    // library's; a visible cursor that stays goes along.
+    video.setCursor(5, 2);
+    video.setCursorShape(qv::platform::kNormalCursorShape);
+    video.putCell(0, 1, 'z', 0x07);
+    presenter.present(video);
+    EXPECT_EQ(surface.direct, 1);
+    EXPECT_EQ((surface.cells[{1, 11}]), 'z');
+    video.putCell(0, 2, 'w', 0x07);
+    presenter.present(video);
+    EXPECT_EQ(surface.direct, 2);
+    EXPECT_EQ(surface.cursor, (std::pair{6, 12}));
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            video.putCell(row, column, '#', 0x07);
+        }
+    }
+    presenter.present(video);
+    EXPECT_EQ(surface.direct, 2);
+}
+
 TEST(Presenter, TooSmallShowsTheNoticeOnceAndThenNothing) {
     RecordingSurface surface(10, 40);
     Presenter presenter(surface);

@@ -1,0 +1,52 @@
+#pragma once
+// The bytes of a few changed cells, for a presentation that leaves the rest
+// of the screen as it stands: each cell's place, its attribute and its glyph,
+// the attributes back to normal and the cursor where it was.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv::posix {
+
+struct CellChange {
+    int y = 0; // on the terminal
+    int x = 0;
+    uint8_t character = 0;
+    uint8_t attribute = 0;
+};
+
+// What the terminal needs, prepared once for the screen shown.
+struct CellCodes {
+    // The cursor addressed to a place.
+    std::function<const std::string&(int y, int x)> address;
+    // From normal attributes to each PC attribute.
+    std::array<std::string, 256> attribute;
+    // The attribute's bytes set both colours and nothing else: the next
+    // attribute that sets both colours follows without the way to normal.
+    std::array<bool, 256> coloursOnly{};
+    std::array<bool, 256> setsColours{};
+    // The cursor moved right by n columns, by n; empty where there is no
+    // such move (or none shorter than an address).
+    std::vector<std::string> forward;
+    // Back to normal attributes in the terminal's own colours.
+    std::string normal;
+    int columns = 80;
+    bool utf8 = true;
+    // Whether a move may be made with attributes set.
+    bool moveInAttributes = true;
+};
+
+// Appends the bytes for the cells in order, ending in normal attributes with
+// the cursor at (endY, endX). Nothing without cells. The glyph of a code is
+// `appendTerminalChar`'s; a code that needs the terminal's line-drawing set
+// has no bytes here (see `needsLineSet`).
+void appendCellBytes(std::string& bytes, const CellCodes& codes, const CellChange* changes,
+                     std::size_t count, int endY, int endX);
+
+// Whether the code is drawn from the line-drawing set outside UTF-8.
+bool needsLineSet(uint8_t code, bool utf8);
+
+} // namespace qv::posix

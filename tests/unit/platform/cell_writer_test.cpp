@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/cell_writer.h"
+
+namespace {
+
+using qv::posix::CellChange;
+using qv::posix::CellCodes;
+
+std::string cellBytes(const CellCodes& codes, const CellChange* changes, std::size_t count,
+                      int endY, int endX) {
+    std::string bytes;
+    qv::posix::appendCellBytes(bytes, codes, changes, count, endY, endX);
+    return bytes;
+}
+
+// Codes that name themselves: <y,x> an address, [1F] an attribute, [n] the
+// way back to normal.
+CellCodes namedCodes() {
+    static std::string address;
+    CellCodes codes;
+    codes.address = [](int y, int x) -> const std::string& {
+        address = "<" + std::to_string(y) + "," + std::to_string(x) + ">";
+        return address;
+    };
+    for (int a = 0; a < 256; ++a) {
+        char name[8];
+        std::snprintf(name, sizeof name, "[%02X]", a);
+        codes.attribute[static_cast<std::size_t>(a)] = name;
+    }
+    codes.normal = "[n]";
+    return codes;
+}
+
+TEST(CellWriter, CellsBecomeTheirPlacesAttributesAndGlyphs) {
+    struct Case {
+        const char* name;
+        std::vector<CellChange> changes;
+        int endY, endX;
+        bool moveInAttributes;
+        std::string bytes;
+        bool coloursOnly = false; // every attribute sets only colours
+    };
+    const Case cases[] = {
+        {"none", {}, 0, 0, true, ""},
+        {"the clock's second, the cursor back where it stood",
+         {{3, 10, '7', 0x1F}},
+         0,
+         0,
+         true,
+         "<3,10>[1F]7[n]<0,0>"},
+        {"a run in one attribute needs one address; the cursor ends where it is wanted",
+         {{3, 10, '1', 0x1F}, {3, 11, '2', 0x1F}},
+         3,
+         12,
+         true,
+         "<3,10>[1F]12[n]"},
+        {"a change of attribute goes by normal",
+         {{3, 10, 'a', 0x1F}, {3, 11, 'b', 0x4E}},
+         9,
+         9,
+         true,
+         "<3,10>[1F]a[n][4E]b[n]<9,9>"},
+        {"after the last column the next row is addressed",
+         {{5, 79, 'x', 0x07}, {6, 0, 'y', 0x07}},
+         6,
+         1,
+         true,
+         "<5,79>[07]x<6,0>y[n]"},
+        {"the last column leaves the cursor's place unknown",
+         {{5, 79, 'x', 0x07}},
+         5,
+         79,
+         true,
+         "<5,79>[07]x[n]<5,79>"},
+        {"a terminal that cannot move in attributes is normal at each move",
+         {{1, 1, 'a', 0x07}, {2, 2, 'b', 0x07}},
+         2,
+         3,
+         false,
+         "<1,1>[07]a[n]<2,2>[07]b[n]"},
+        {"between colours alone no way by normal; the moves on a row short ones",
+         {{3, 10, '1', 0x1F}, {3, 12, '2', 0x4E}, {4, 0, '3', 0x4E}},
+         4,
+         3,
+         true,
+         "<3,10>[1F]1>[4E]2<4,0>3[n]>>",
+         true},
+        {"box drawing in UTF-8", {{0, 0, 0xC4, 0x70}}, 0, 1, true, "<0,0>[70]\xE2\x94\x80[n]"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CellCodes codes = namedCodes();
+        codes.moveInAttributes = k.moveInAttributes;
+        if (k.coloursOnly) {
+            codes.coloursOnly.fill(true);
+            codes.setsColours.fill(true);
+            codes.forward = {"", ">", ">>"};
+        }
+        EXPECT_EQ(cellBytes(codes, k.changes.data(), k.changes.size(), k.endY, k.endX), k.bytes);
+    }
+}
+
+TEST(CellWriter, OnlyLineDrawingOutsideUtf8NeedsTheLineSet) {
+    EXPECT_TRUE(qv::posix::needsLineSet(0xC4, false));
+    EXPECT_FALSE(qv::posix::needsLineSet(0xC4, true));
+    EXPECT_FALSE(qv::posix::needsLineSet('A', false));
+    CellCodes codes = namedCodes();
+    codes.utf8 = false;
+    const CellChange plain{0, 0, 'A', 0x07};
+    EXPECT_EQ(cellBytes(codes, &plain, 1, 0, 1), "<0,0>[07]A[n]");
+}
+
+} // namespace
