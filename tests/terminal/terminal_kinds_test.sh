@@ -81,7 +81,8 @@ tt_stop
 # --- GNU screen: one Esc ends; the mouse is not asked for ----------------
 if command -v screen >/dev/null; then
     # zombie: the window stays after the end, to be read.
-    printf 'startup_message off\nzombie kr\n' >"$TT_DIR/screenrc"
+    # No detaching on the hang-up at the test's end: the session ends with the pane.
+    printf 'startup_message off\nzombie kr\nautodetach off\n' >"$TT_DIR/screenrc"
     mkdir -m 700 "$TT_DIR/.screen"
     inner="env FAKETIME_DONT_FAKE_MONOTONIC=1 FAKETIME_DONT_RESET=1"
     inner+=" faketime -f '@$START' $(printf %q "$TT_BIN"); echo \$? >screen-status"
