@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace qv {
 
@@ -69,7 +70,21 @@ std::string_view trimTrailingBlanks(std::string_view text) {
 }
 
 bool plainText(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
+    // Eight bytes at a time: a byte of 128 and more has its top bit set, and
+    // a 0 byte's top bit is set by subtracting 1 from it (the borrow can only
+    // run from a byte already found).
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kTops = 0x8080808080808080u;
+    const char* at = text.data();
+    std::size_t left = text.size();
+    for (; left >= sizeof(uint64_t); left -= sizeof(uint64_t), at += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, at, sizeof word);
+        if (((word | (word - kOnes)) & kTops) != 0) {
+            return false;
+        }
+    }
+    return std::all_of(at, at + left, [](char c) {
         const auto byte = static_cast<uint8_t>(c);
         return byte != 0 && byte < 128;
     });

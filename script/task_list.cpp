@@ -1,6 +1,7 @@
 #include "script/task_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -143,25 +144,56 @@ std::vector<uint32_t> plainOrder(const std::vector<std::string>& keys, uint16_t 
         uint64_t prefix;
         uint32_t index;
     };
-    std::vector<Keyed> keyed(keys.size());
-    for (uint32_t i = 0; i < keys.size(); ++i) {
+    const std::size_t n = keys.size();
+    std::vector<Keyed> keyed(n);
+    for (uint32_t i = 0; i < n; ++i) {
         uint64_t prefix = 0;
         for (std::size_t k = 0; k < sizeof prefix; ++k) {
             // A shorter text pads with 0, below every byte of a plain one.
             prefix = prefix << 8 | (k < keys[i].size() ? static_cast<uint8_t>(keys[i][k]) : 0u);
         }
-        keyed[i] = {prefix, i};
+        // Descending is ascending order of the complement.
+        keyed[i] = {ascending != 0 ? prefix : ~prefix, i};
     }
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        if (a.prefix != b.prefix) {
-            return ascending != 0 ? a.prefix < b.prefix : a.prefix > b.prefix;
+    // A stable radix sort by the prefix, a byte at a time from the last; a
+    // byte that is the same in every text (the colons of the times) is
+    // skipped. Equal prefixes keep the order of the indexes.
+    std::vector<Keyed> spare(n);
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        std::array<uint32_t, 257> counts{};
+        for (const Keyed& k : keyed) {
+            ++counts[(k.prefix >> shift & 0xFFu) + 1];
         }
-        const int order = keys[a.index].compare(keys[b.index]);
-        if (order != 0) {
-            return ascending != 0 ? order < 0 : order > 0;
+        if (std::find(counts.begin(), counts.end(), n) != counts.end()) {
+            continue;
         }
-        return a.index < b.index; // stable
-    });
+        for (std::size_t b = 1; b < counts.size(); ++b) {
+            counts[b] += counts[b - 1];
+        }
+        for (const Keyed& k : keyed) {
+            spare[counts[k.prefix >> shift & 0xFFu]++] = k;
+        }
+        keyed.swap(spare);
+    }
+    // Texts of one prefix are told apart by the rest of their bytes.
+    for (std::size_t first = 0; first < n;) {
+        std::size_t last = first + 1;
+        while (last < n && keyed[last].prefix == keyed[first].prefix) {
+            ++last;
+        }
+        if (last - first > 1) {
+            std::sort(keyed.begin() + static_cast<std::ptrdiff_t>(first),
+                      keyed.begin() + static_cast<std::ptrdiff_t>(last),
+                      [&](const Keyed& a, const Keyed& b) {
+                          const int order = keys[a.index].compare(keys[b.index]);
+                          if (order != 0) {
+                              return ascending != 0 ? order < 0 : order > 0;
+                          }
+                          return a.index < b.index; // stable
+                      });
+        }
+        first = last;
+    }
     std::vector<uint32_t> order(keys.size());
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         order[i] = keyed[i].index;
@@ -199,6 +231,7 @@ void TaskList::append(std::string_view text, std::string_view writtenCommand) {
         writtenCommands_.emplace_back(writtenCommand);
     }
     const std::string_view minute = minuteOf(entries_.back());
+    allPlain_ = allPlain_ && plainText(entries_.back());
     orderedByMinute_ = orderedByMinute_ && plainText(minute) &&
                        (entries_.size() == 1 || minuteOf(entries_[entries_.size() - 2]) <= minute);
     cached_ = false;
@@ -241,8 +274,7 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     const std::vector<std::string>& keys = caseSensitive != 0 ? entries_ : upper;
 
     // Plain texts are ordered by the byte comparison whatever the direction.
-    const bool allPlain =
-        std::all_of(keys.begin(), keys.end(), [](const std::string& k) { return plainText(k); });
+    const bool allPlain = allPlain_;
     const bool weak = allPlain || weakOrder(keys, ascending);
     const bool plain = allPlain && caseSensitive != 0;
     std::vector<uint32_t> order;

@@ -50,6 +50,9 @@ class TaskList {
     // is the entry's own.
     std::vector<std::string> writtenCommands_;
     bool orderedByMinute_ = true;
+    // Whether every entry is plain text (bytes 1 to 127); upper-casing keeps
+    // that, and the sort keeps it.
+    bool allPlain_ = true;
     uint64_t generation_ = 0;
     // The last firstOfMinute, valid until the list changes.
     mutable bool cached_ = false;

@@ -65,3 +65,25 @@ TEST(CompareTextsExact, LooksAtNoMoreThanLengthOfBPlusOneAndAtMost255Bytes) {
 }
 
 } // namespace
+
+TEST(PlainText, EveryByteFrom1To127AndNoOther) {
+    // Each position of a text of up to three words, and in its tail, holds
+    // in turn a 0, a byte of 128 and more, or the plain edges 1 and 127.
+    for (std::size_t length = 0; length <= 24; ++length) {
+        const std::string plain(length, 'a');
+        EXPECT_TRUE(qv::plainText(plain)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char byte : {'\x00', '\x80', '\xFF', '\x01', '\x7F'}) {
+                std::string text = plain;
+                text[at] = byte;
+                const bool expected = byte == '\x01' || byte == '\x7F';
+                EXPECT_EQ(qv::plainText(text), expected)
+                    << "length " << length << " at " << at << " byte "
+                    << static_cast<int>(static_cast<uint8_t>(byte));
+            }
+        }
+    }
+    // A 0 below a byte of 1: the borrow must not hide or invent anything.
+    EXPECT_FALSE(qv::plainText(std::string("\x00\x01\x01\x01\x01\x01\x01\x01", 8)));
+    EXPECT_FALSE(qv::plainText(std::string("\x01\x00\x01\x01\x01\x01\x01\x01", 8)));
+}

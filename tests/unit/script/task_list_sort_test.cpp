@@ -48,6 +48,8 @@ enum class Kind {
     PairsOnly,   // as Umlauts, but at most two entries share a time
     Adversarial, // short texts of 01h 41h 81h C1h: differences of 64 and 128
     HighTimes,   // entries whose time field itself holds a high byte
+    ShortPlain,  // plain texts of 0 to 11 bytes of few letters: many share
+                 // their first eight bytes, many are shorter
 };
 
 struct RandomCase {
@@ -107,6 +109,9 @@ class TextMaker {
             case Kind::Adversarial:
                 texts.push_back(from(adversarial, below(4)));
                 break;
+            case Kind::ShortPlain:
+                texts.push_back(from("aB:", below(12)));
+                break;
             case Kind::HighTimes:
                 texts.push_back(time(below(2)) + from(plain, 1));
                 if (below(4) == 0) {
@@ -144,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TaskListRandomSort,
                                            RandomCase{"Umlauts", Kind::Umlauts, 300, 30},
                                            RandomCase{"PairsOnly", Kind::PairsOnly, 200, 60},
                                            RandomCase{"Adversarial", Kind::Adversarial, 400, 12},
-                                           RandomCase{"HighTimes", Kind::HighTimes, 300, 20}),
+                                           RandomCase{"HighTimes", Kind::HighTimes, 300, 20},
+                                           RandomCase{"ShortPlain", Kind::ShortPlain, 300, 60}),
                          [](const ::testing::TestParamInfo<RandomCase>& info) {
                              return info.param.name;
                          });
