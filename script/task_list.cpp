@@ -284,7 +284,7 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
         })) {
         // A script written in time order, as most are: already the order a
         // stable sort gives.
-        changed();
+        changed(ascending != 0);
         return;
     }
     if (plain) {
@@ -305,7 +305,7 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     if (!writtenCommands_.empty()) {
         permute(writtenCommands_, order);
     }
-    changed();
+    changed(plain && ascending != 0);
 }
 
 uint32_t TaskList::firstOfMinute(std::string_view minute) const {
@@ -330,10 +330,16 @@ uint64_t TaskList::newGeneration() {
     return ++changes;
 }
 
-void TaskList::changed() {
+void TaskList::changed(bool plainAscending) {
     generation_ = newGeneration();
     cached_ = false;
     orderedByMinute_ = true;
+    if (plainAscending) {
+        // Plain texts in ascending byte order have ascending minutes: the
+        // walk would only fetch every entry's bytes once more, out of the
+        // order they lie in memory.
+        return;
+    }
     for (std::size_t i = 0; i < entries_.size() && orderedByMinute_; ++i) {
         orderedByMinute_ = plainText(minuteOf(entries_[i])) &&
                            (i == 0 || minuteOf(entries_[i - 1]) <= minuteOf(entries_[i]));

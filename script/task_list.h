@@ -42,7 +42,8 @@ class TaskList {
     uint64_t generation() const { return generation_; }
 
   private:
-    void changed();
+    // plainAscending: every entry is plain and they ascend (sorted so).
+    void changed(bool plainAscending);
     static uint64_t newGeneration();
 
     std::vector<std::string> entries_;
