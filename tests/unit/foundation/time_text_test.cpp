@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "foundation/time_text.h"
@@ -48,5 +49,25 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"A", nullptr},
         // Only the first nine characters are looked at.
         TimeCase{"1:2:3:456X", "01:02:03"}, TimeCase{"12:00:00X", nullptr}));
+
+} // namespace
+
+namespace {
+
+TEST(NormaliseTimeWritten, EveryTwoDigitTimeIsKeptWhenInRangeAndRefusedBeyond) {
+    // The form a script nearly always writes, over every two-digit field.
+    for (int hours = 0; hours < 100; hours += 1) {
+        for (int minutes = 0; minutes < 100; minutes += 7) {
+            for (const int seconds : {0, 9, 10, 59, 60, 99}) {
+                char given[9];
+                std::snprintf(given, sizeof given, "%02d:%02d:%02d", hours, minutes, seconds);
+                std::string text = given;
+                const bool inRange = hours <= 23 && minutes <= 59 && seconds <= 59;
+                EXPECT_EQ(qv::normaliseTime(text), inRange ? 1 : 0) << given;
+                EXPECT_EQ(text, given);
+            }
+        }
+    }
+}
 
 } // namespace
