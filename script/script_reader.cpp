@@ -46,6 +46,20 @@ bool beyondAsciiByte(char c) {
     return static_cast<uint8_t>(c) >= 0x80;
 }
 
+// The first byte beyond ASCII in [from, end), or end; eight bytes at a time,
+// since a script in ASCII is looked through to its end.
+const char* firstBeyondAscii(const char* from, const char* end) {
+    constexpr uint64_t kTops = 0x8080808080808080u;
+    for (; end - from >= static_cast<std::ptrdiff_t>(sizeof(uint64_t)); from += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, from, sizeof word);
+        if ((word & kTops) != 0) {
+            break;
+        }
+    }
+    return std::find_if(from, end, beyondAsciiByte);
+}
+
 // A long line (a comment, or a task line no task can be) as a short one that
 // the rules of the task lines read alike, whatever bytes of the line follow:
 // of the time its first 8 bytes count, of the command up to 36 characters
@@ -168,7 +182,7 @@ bool ScriptText::readLine(std::string_view& view) {
         length = ctrlZ == nullptr ? length : ctrlZ - from;
         const bool lineEnds = lineFeed != nullptr && ctrlZ == nullptr;
         if (!decided_) {
-            const char* beyond = std::find_if(from, from + length, beyondAsciiByte);
+            const char* beyond = firstBeyondAscii(from, from + length);
             if (beyond != from + length) {
                 decideEncoding(position() + (beyond - from));
                 if (failed_) {
