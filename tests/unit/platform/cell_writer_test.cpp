@@ -23,7 +23,12 @@ CellCodes namedCodes() {
     static std::string address;
     CellCodes codes;
     codes.address = [](int y, int x) -> const std::string& {
-        address = "<" + std::to_string(y) + "," + std::to_string(x) + ">";
+        // Appended in steps: g++ 12 at -O3 sees a false overlap in "<" + ...
+        address.assign(1, '<');
+        address += std::to_string(y);
+        address += ',';
+        address += std::to_string(x);
+        address += '>';
         return address;
     };
     for (int a = 0; a < 256; ++a) {
