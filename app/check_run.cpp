@@ -44,16 +44,16 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     }
     const bool utf8 = platform.utf8Locale();
     std::string report;
-    std::string previousMinute;
+    std::string_view previousMinute;
     for (uint32_t i = 1; i <= tasks.count(); ++i) {
-        const std::string& entry = tasks.entryRef(static_cast<uint16_t>(i));
-        const std::string minute = entry.substr(0, 5);
+        const std::string_view entry = tasks.entryRef(static_cast<uint16_t>(i));
+        const std::string_view minute = entry.substr(0, 5);
         // In the locale's encoding: a UTF-8 script as written, one in code
         // page 437 converted where the locale is UTF-8.
         const std::string written = tasks.writtenCommand(static_cast<uint16_t>(i));
         const std::string command = TaskList::commandOf(entry);
-        report +=
-            entry.substr(0, 9) + (utf8 && written == command ? cp437ToUtf8(command) : written);
+        report += entry.substr(0, 9);
+        report += utf8 && written == command ? cp437ToUtf8(command) : written;
         // The clock starts only the first entry of a minute.
         if (i > 1 && minute == previousMinute) {
             report += "  (same minute as the line above: runs only by Enter)";

@@ -14,11 +14,11 @@ constexpr uint8_t kSmallOe = 0x94, kCapitalOe = 0x99;
 constexpr uint8_t kSmallUe = 0x81, kCapitalUe = 0x9A;
 
 // The byte at a position of a zero-terminated text: its terminator is 0.
-uint8_t byteAt(const std::string& text, std::size_t i) {
+uint8_t byteAt(std::string_view text, std::size_t i) {
     return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
 }
 
-int16_t compareBytes(const std::string& a, const std::string& b) {
+int16_t compareBytes(std::string_view a, std::string_view b) {
     // b's terminating zero takes part, so a longer a differs from b there.
     const std::size_t n = std::min<std::size_t>(b.size() + 1, 255);
     for (std::size_t i = 0; i < n; ++i) {
@@ -35,8 +35,8 @@ int16_t compareBytes(const std::string& a, const std::string& b) {
 
 } // namespace
 
-std::string upperCase(const std::string& text) {
-    std::string upper = text;
+std::string upperCase(std::string_view text) {
+    std::string upper(text);
     for (char& ch : upper) {
         const uint8_t byte = static_cast<uint8_t>(ch);
         if (byte >= 'a' && byte <= 'z') {
@@ -52,7 +52,7 @@ std::string upperCase(const std::string& text) {
     return upper;
 }
 
-int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSensitive) {
+int16_t compareTexts(std::string_view a, std::string_view b, uint16_t caseSensitive) {
     if (caseSensitive != 0) {
         return compareBytes(a, b);
     }
@@ -60,8 +60,11 @@ int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSe
 }
 
 std::string_view trimLeadingBlanksAndTabs(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string_view::npos ? std::string_view() : text.substr(first);
+    std::size_t first = 0;
+    while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) {
+        ++first;
+    }
+    return text.substr(first);
 }
 
 std::string_view trimTrailingBlanks(std::string_view text) {

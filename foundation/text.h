@@ -8,12 +8,12 @@
 namespace qv {
 
 // a-z to A-Z and the umlauts ä ö ü (84h 94h 81h) to Ä Ö Ü (8Eh 99h 9Ah).
-std::string upperCase(const std::string& text);
+std::string upperCase(std::string_view text);
 
 // The byte comparison of the task list: over at most length(b) + 1 bytes
 // (at most 255), the first difference taken modulo 256 as a signed byte.
 // caseSensitive 0 compares the upper-cased texts.
-int16_t compareTexts(const std::string& a, const std::string& b, uint16_t caseSensitive);
+int16_t compareTexts(std::string_view a, std::string_view b, uint16_t caseSensitive);
 
 // Without the blanks and tabs at the start.
 std::string_view trimLeadingBlanksAndTabs(std::string_view text);

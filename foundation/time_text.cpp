@@ -54,12 +54,23 @@ char units(uint8_t value) {
 }
 
 // Two digits at a position, or -1.
-int twoDigitsAt(const std::string& text, std::size_t i) {
+int twoDigitsAt(std::string_view text, std::size_t i) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     return digit(text[i]) && digit(text[i + 1]) ? (text[i] - '0') * 10 + (text[i + 1] - '0') : -1;
 }
 
 } // namespace
+
+bool normalTime(std::string_view text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
+        return false;
+    }
+    const int hours = twoDigitsAt(text, 0);
+    const int minutes = twoDigitsAt(text, 3);
+    const int seconds = twoDigitsAt(text, 6);
+    return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 &&
+           seconds <= 59;
+}
 
 int normaliseTime(std::string& text) {
     if (text.empty()) {
@@ -67,14 +78,8 @@ int normaliseTime(std::string& text) {
     }
     // The form nearly every script writes, already normal: the rules below
     // read its two-digit fields as written and would give it back unchanged.
-    if (text.size() == 8 && text[2] == ':' && text[5] == ':') {
-        const int hours = twoDigitsAt(text, 0);
-        const int minutes = twoDigitsAt(text, 3);
-        const int seconds = twoDigitsAt(text, 6);
-        if (hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 &&
-            seconds <= 59) {
-            return 1;
-        }
+    if (normalTime(text)) {
+        return 1;
     }
     uint8_t hours = 0; // 8-bit fields: 256 reads as 0
     uint8_t minutes = 0;

@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     QV_FUZZ_CHECK(core.tasks.count() > 0);
     for (uint16_t i = 1; i <= core.tasks.count(); ++i) {
-        const std::string& entry = core.tasks.entryRef(i);
+        const std::string_view entry = core.tasks.entryRef(i);
         QV_FUZZ_CHECK(entry.size() >= 9 && entry.size() <= 9 + 35);
-        std::string time = entry.substr(0, 8);
+        std::string time(entry.substr(0, 8));
         QV_FUZZ_CHECK(qv::normaliseTime(time) == 1 && time == entry.substr(0, 8));
         QV_FUZZ_CHECK(entry[8] == ' ');
     }

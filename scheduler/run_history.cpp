@@ -52,13 +52,11 @@ uint16_t RunHistory::count() const {
     return size_ == 0 ? 1 : static_cast<uint16_t>(size_);
 }
 
-const std::string& RunHistory::rowText(uint16_t i) const {
-    static const std::string noRun = kNoRunText;
-    static const std::string none;
+std::string_view RunHistory::rowText(uint16_t i) const {
     if (size_ == 0) {
-        return i == 1 ? noRun : none;
+        return i == 1 ? std::string_view(kNoRunText) : std::string_view();
     }
-    return i >= 1 && i <= size_ ? newest(i).row : none;
+    return i >= 1 && i <= size_ ? std::string_view(newest(i).row) : std::string_view();
 }
 
 bool RunHistory::rowWarns(uint16_t i) const {

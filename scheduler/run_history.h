@@ -42,7 +42,7 @@ class RunHistory final : public PickRows {
 
     // The rows: the runs newest first, or the one row of kNoRunText.
     uint16_t count() const override;
-    const std::string& rowText(uint16_t i) const override;
+    std::string_view rowText(uint16_t i) const override;
     bool rowWarns(uint16_t i) const override;
 
   private:

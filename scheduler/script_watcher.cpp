@@ -106,7 +106,7 @@ void ScriptWatcher::replaceList(TaskList& fresh, uint16_t item, uint16_t barRow)
     // and on its row where the list allows it.
     start_ = ListStart();
     if (item >= 1 && item <= tasks_.count()) {
-        const std::string& entry = tasks_.entryRef(item);
+        const std::string_view entry = tasks_.entryRef(item);
         uint32_t equalBefore = 0;
         for (uint32_t i = 1; i < item; ++i) {
             equalBefore += tasks_.entryRef(static_cast<uint16_t>(i)) == entry ? 1 : 0;

@@ -23,7 +23,7 @@ using pickAnswer::kGoOn;
 using pickAnswer::kIgnoreKey;
 
 // Only hours and minutes take part in the scheduler's comparisons.
-std::string minuteOf(const std::string& time) {
+std::string_view minuteOf(std::string_view time) {
     return time.substr(0, 5);
 }
 
@@ -100,7 +100,7 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         return answer;
     }
     const int32_t due = findDueTask(minuteText(minute));
-    const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(due));
+    const std::string_view entry = tasks_.entryRef(static_cast<uint16_t>(due));
     if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)),
                            TaskList::commandOf(entry)) == 0) {
         // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
@@ -147,7 +147,7 @@ void TickHandler::lookAhead(const platform::ClockReading& now) {
                                                                             : -1);
         bannerWanted_.clear();
         if (next.found()) {
-            const std::string& entry = tasks_.entryRef(static_cast<uint16_t>(next.task));
+            const std::string_view entry = tasks_.entryRef(static_cast<uint16_t>(next.task));
             bannerWanted_ = minuteText(next.minuteOfDay()).substr(0, 5);
             bannerWanted_ += ' ';
             bannerWanted_ += TaskList::commandOf(entry);
@@ -177,7 +177,7 @@ int32_t TickHandler::findDueTask(const std::string& now) const {
         const uint32_t first = tasks_.firstOfMinute(minute);
         return first == 0 ? -1 : static_cast<int32_t>(first);
     }
-    const std::string nowMinute = minuteOf(now);
+    const std::string_view nowMinute = minuteOf(now);
     for (uint32_t i = 1; i <= count; ++i) {
         const int16_t order =
             compareTexts(minuteOf(tasks_.entryRef(static_cast<uint16_t>(i))), nowMinute, 1);

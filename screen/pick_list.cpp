@@ -24,7 +24,7 @@ uint16_t TaskRows::count() const {
     return list_.count();
 }
 
-const std::string& TaskRows::rowText(uint16_t i) const {
+std::string_view TaskRows::rowText(uint16_t i) const {
     return list_.entryRef(i);
 }
 

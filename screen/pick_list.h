@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -20,7 +21,7 @@ class PickRows {
     virtual ~PickRows() = default;
     virtual uint16_t count() const = 0;
     // The i-th row's text in code page 437 (from 1); empty out of range.
-    virtual const std::string& rowText(uint16_t i) const = 0;
+    virtual std::string_view rowText(uint16_t i) const = 0;
     // Whether the i-th row stands in the warning attribute.
     virtual bool rowWarns(uint16_t) const { return false; }
 };
@@ -30,7 +31,7 @@ class TaskRows final : public PickRows {
   public:
     explicit TaskRows(const TaskList& list) : list_(list) {}
     uint16_t count() const override;
-    const std::string& rowText(uint16_t i) const override;
+    std::string_view rowText(uint16_t i) const override;
 
   private:
     const TaskList& list_;

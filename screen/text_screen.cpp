@@ -282,7 +282,7 @@ void TextScreen::writeListRow(int row, int column, const TaskList& list, uint16_
     writeListRow(row, column, list.entryRef(item), width);
 }
 
-void TextScreen::writeListRow(int row, int column, const std::string& text, int width) {
+void TextScreen::writeListRow(int row, int column, std::string_view text, int width) {
     moveCursor(row, column);
     const std::string cells = padText(text, width, ' ');
     // No edge test: the cells follow one another in memory, so a row that
@@ -299,12 +299,12 @@ void TextScreen::writeListRow(int row, int column, const std::string& text, int 
     moveCursor(cell / platform::kScreenColumns, cell % platform::kScreenColumns);
 }
 
-std::string TextScreen::padText(const std::string& text, int width, char fill) {
+std::string TextScreen::padText(std::string_view text, int width, char fill) {
     if (width <= 0) {
         return {};
     }
     const std::size_t size = static_cast<std::size_t>(width);
-    std::string result = text.substr(0, std::min(size, std::min(text.find('\0'), text.size())));
+    std::string result(text.substr(0, std::min(size, std::min(text.find('\0'), text.size()))));
     result.resize(size, fill);
     return result;
 }

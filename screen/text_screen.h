@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/console.h"
 #include "platform/platform.h"
@@ -72,8 +73,8 @@ class TextScreen final : public Console {
                       uint8_t attribute);
     void writeListRow(int row, int column, const TaskList& list, uint16_t item, int width);
     // The same for a row's text of any list.
-    void writeListRow(int row, int column, const std::string& text, int width);
-    static std::string padText(const std::string& text, int width, char fill);
+    void writeListRow(int row, int column, std::string_view text, int width);
+    static std::string padText(std::string_view text, int width, char fill);
     uint16_t videoSegment();
 
     // The mouse guard. Without a driver every operation does nothing.

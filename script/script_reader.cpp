@@ -34,12 +34,16 @@ std::size_t commandLength(std::string_view command, bool utf8) {
 }
 
 // Where the command ends: at the second "," or the first ";" behind it,
-// whichever comes first.
-std::size_t fieldEnd(std::string_view field) {
-    const auto end =
-        std::find_if(field.begin(), field.end(), [](char c) { return c == ',' || c == ';'; });
-    return end == field.end() ? std::string_view::npos
-                              : static_cast<std::size_t>(end - field.begin());
+// whichever comes first. zero: whether a zero byte stands before it.
+std::size_t fieldEnd(std::string_view field, bool& zero) {
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == ',' || c == ';') {
+            return i;
+        }
+        zero = zero || c == '\0';
+    }
+    return std::string_view::npos;
 }
 
 bool beyondAsciiByte(char c) {
@@ -79,7 +83,8 @@ void shortenLine(std::string& line, bool utf8) {
     std::string shortened(text.substr(0, std::min(comma, kTimeFieldLength)));
     shortened += ',';
     std::string_view field = text.substr(comma + 1);
-    const std::size_t end = fieldEnd(field);
+    bool zero = false;
+    const std::size_t end = fieldEnd(field, zero);
     field = field.substr(0, end);
     const std::string_view command = trimTrailingBlanks(field);
     if (commandLength(command, utf8) > kMaxCommandLength) {
@@ -131,6 +136,13 @@ bool ScriptText::fill() {
         return false;
     }
     end_ = static_cast<std::size_t>(count);
+    // Looked for once in the block, not in every line: the reading stops at
+    // a Ctrl-Z, and the first byte beyond ASCII decides the encoding.
+    const char* const block = block_.data();
+    const auto* ctrlZ = static_cast<const char*>(std::memchr(block, kCtrlZ, end_));
+    ctrlZ_ = ctrlZ == nullptr ? end_ : static_cast<std::size_t>(ctrlZ - block);
+    beyondAscii_ =
+        decided_ ? end_ : static_cast<std::size_t>(firstBeyondAscii(block, block + ctrlZ_) - block);
     return true;
 }
 
@@ -177,20 +189,17 @@ bool ScriptText::readLine(std::string_view& view) {
         const std::size_t available = end_ - begin_;
         const auto* lineFeed = static_cast<const char*>(std::memchr(from, kLineFeed, available));
         std::size_t length = lineFeed == nullptr ? available : lineFeed - from;
-        // Looked for within the line only, so reading stays linear.
-        const auto* ctrlZ = static_cast<const char*>(std::memchr(from, kCtrlZ, length));
-        length = ctrlZ == nullptr ? length : ctrlZ - from;
-        const bool lineEnds = lineFeed != nullptr && ctrlZ == nullptr;
-        if (!decided_) {
-            const char* beyond = firstBeyondAscii(from, from + length);
-            if (beyond != from + length) {
-                decideEncoding(position() + (beyond - from));
-                if (failed_) {
-                    return false;
-                }
+        // The reading never passes the block's Ctrl-Z.
+        const bool ctrlZ = ctrlZ_ < begin_ + length;
+        length = ctrlZ ? ctrlZ_ - begin_ : length;
+        const bool lineEnds = lineFeed != nullptr && !ctrlZ;
+        if (!decided_ && beyondAscii_ < begin_ + length) {
+            decideEncoding(offset_ + beyondAscii_);
+            if (failed_) {
+                return false;
             }
         }
-        if (!taken && (lineEnds || ctrlZ != nullptr) && length <= kLongLine) {
+        if (!taken && (lineEnds || ctrlZ) && length <= kLongLine) {
             // The whole line in the block, as nearly every line is: no copy.
             const bool lineEndCr = lineEnds && length > 0 && from[length - 1] == kCarriageReturn;
             view = std::string_view(from, lineEndCr ? length - 1 : length);
@@ -202,7 +211,7 @@ bool ScriptText::readLine(std::string_view& view) {
         }
         carriageReturn = false;
         std::size_t kept = length;
-        if (length > 0 && from[length - 1] == kCarriageReturn && ctrlZ == nullptr) {
+        if (length > 0 && from[length - 1] == kCarriageReturn && !ctrlZ) {
             // Only a CR directly before the LF belongs to the line end.
             carriageReturn = !lineEnds;
             --kept;
@@ -213,7 +222,7 @@ bool ScriptText::readLine(std::string_view& view) {
             shortenLine(line, utf8_);
         }
         view = line;
-        if (ctrlZ != nullptr) {
+        if (ctrlZ) {
             // The next call starts at the Ctrl-Z and reports the end.
             begin_ += length;
             return taken;
@@ -287,7 +296,6 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
     ScriptText text(file);
     std::string_view raw;
     std::string timeText;
-    std::string entry;
     for (std::size_t n = 1; text.readLine(raw); ++n) {
         const std::string_view line = trimLeadingBlanksAndTabs(raw);
         if (line.empty() || line[0] == ';') {
@@ -297,25 +305,36 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
         // written (in UTF-8 these never stand inside a character); only the
         // length counts characters, and the entry's text is in code page 437.
         const bool utf8 = text.utf8();
-        const std::size_t firstComma = line.find(',');
-        timeText.assign(line.substr(0, firstComma).substr(0, kTimeFieldLength));
+        const auto* comma = static_cast<const char*>(std::memchr(line.data(), ',', line.size()));
+        const std::size_t firstComma = comma == nullptr
+                                           ? std::string_view::npos
+                                           : static_cast<std::size_t>(comma - line.data());
+        std::string_view time = line.substr(0, std::min(firstComma, kTimeFieldLength));
         std::string_view command;
+        bool zeroInCommand = false;
         if (firstComma != std::string_view::npos) {
             command = line.substr(firstComma + 1);
-            command = trimTrailingBlanks(command.substr(0, fieldEnd(command)));
+            command = trimTrailingBlanks(command.substr(0, fieldEnd(command, zeroInCommand)));
         }
         // A zero byte would end the text wherever it is handed on as a C
-        // string, so it may stand in neither field.
+        // string, so it may stand in neither field. A time written as the
+        // entry holds it, as nearly every one is, is taken as it stands.
+        bool timeGood = normalTime(time);
+        if (!timeGood) {
+            timeText.assign(time);
+            timeGood = timeText.find('\0') == std::string::npos && normaliseTime(timeText) == 1;
+            time = timeText;
+        }
         ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
         bool faulty = true;
-        if (timeText.find('\0') != std::string::npos || normaliseTime(timeText) != 1) {
+        if (!timeGood) {
             fault = ScriptFaultKind::WrongTime;
         } else if (command.empty()) {
             fault = ScriptFaultKind::NoCommand;
         } else if (commandLength(command, utf8) > kMaxCommandLength) {
             // Counted before the leading blanks and tabs go.
             fault = ScriptFaultKind::TooLong;
-        } else if (command.find('\0') != std::string_view::npos) {
+        } else if (zeroInCommand) {
             fault = ScriptFaultKind::ZeroByte;
         } else {
             faulty = false;
@@ -332,14 +351,11 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
             return reading;
         } else {
             const std::string_view written = trimLeadingBlanksAndTabs(command);
-            entry.assign(timeText);
-            entry += ' ';
             if (utf8) {
-                entry += utf8ToCp437(written);
+                tasks.appendTask(time, utf8ToCp437(written), written);
             } else {
-                entry += written;
+                tasks.appendTask(time, written, written);
             }
-            tasks.append(entry, written);
         }
     }
     if (text.failed()) {

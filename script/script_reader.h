@@ -79,7 +79,9 @@ class ScriptText {
     uint64_t offset_ = 0; // of the block's first byte in the file
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    std::string long_; // a line that a block does not hold whole
+    std::size_t ctrlZ_ = 0;       // the block's first Ctrl-Z, or end_
+    std::size_t beyondAscii_ = 0; // its first byte beyond ASCII before that, or ctrlZ_
+    std::string long_;            // a line that a block does not hold whole
     bool failed_ = false;
     bool decided_ = false;
     bool utf8_ = false;

@@ -4,7 +4,9 @@
 // for the screen and the sort, and as the script wrote it, the bytes that
 // run and are logged (they differ for a script in UTF-8).
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,18 +15,30 @@ namespace qv {
 
 class TaskList {
   public:
+    TaskList() = default;
+    TaskList(TaskList&&) noexcept = default;
+    TaskList& operator=(TaskList&&) noexcept = default;
+    // The entries point into the list's own blocks of text.
+    TaskList(const TaskList&) = delete;
+    TaskList& operator=(const TaskList&) = delete;
+
     // The command of an entry: at most 35 characters from position 10 on.
-    static std::string commandOf(const std::string& entry);
+    static std::string commandOf(std::string_view entry);
 
     // Adds a copy of the text (at most 255 characters kept) as the last entry;
     // its command as written is the text's own, from position 10 on.
-    void append(const std::string& text);
+    void append(std::string_view text);
     void append(std::string_view text, std::string_view writtenCommand);
+    // The same for the entry of time, a blank and command, put together in
+    // place.
+    void appendTask(std::string_view time, std::string_view command,
+                    std::string_view writtenCommand);
     uint16_t count() const;
     // The i-th entry (from 1); the empty text when i is 0 or beyond count.
     std::string entryAt(uint16_t i) const;
-    // Without a copy, for the hot paths; same addressing as entryAt.
-    const std::string& entryRef(uint16_t i) const;
+    // Without a copy, for the hot paths; same addressing as entryAt. Valid
+    // while the list lives, whatever is appended or sorted.
+    std::string_view entryRef(uint16_t i) const;
     // The i-th entry's command as written in the script; empty out of range.
     std::string writtenCommand(uint16_t i) const;
     // Reorders the entries exactly as the bubble sort of compareTexts would.
@@ -41,19 +55,47 @@ class TaskList {
     // which no other list has had.
     uint64_t generation() const { return generation_; }
 
+    // An entry where its text lies: the text stays put, a sort moves only
+    // these.
+    struct Entry {
+        const char* text;
+        // The first eight bytes "HH:MM:SS" as the number HHMMSS, in the
+        // order of the bytes; kNoTime for any other start.
+        uint32_t time;
+        uint16_t place; // in the order appended, from 0
+        uint8_t length; // at most 255
+        std::string_view view() const { return std::string_view(text, length); }
+    };
+    static constexpr uint32_t kNoTime = 0xFFFFFFFFu;
+
   private:
-    // plainAscending: every entry is plain and they ascend (sorted so).
-    void changed(bool plainAscending);
+    // Room for a text of size bytes (at most 255) in the blocks, which never
+    // move.
+    char* room(std::size_t size);
+    // Takes the entry just written to the room at text; ownCommand: its
+    // command as written is known to be the entry's.
+    void added(const char* text, std::size_t length, std::string_view writtenCommand,
+               bool ownCommand);
+    // minutesAscend: known to hold already, the walk is not needed.
+    void changed(bool minutesAscend);
     static uint64_t newGeneration();
 
-    std::vector<std::string> entries_;
-    // Beside entries_, in their order; empty while every command as written
-    // is the entry's own.
-    std::vector<std::string> writtenCommands_;
+    std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;
+    std::size_t left_ = 0;
+    // By place; empty while every command as written is the entry's own.
+    std::vector<std::string_view> writtenCommands_;
     bool orderedByMinute_ = true;
     // Whether every entry is plain text (bytes 1 to 127); upper-casing keeps
     // that, and the sort keeps it.
     bool allPlain_ = true;
+    // Whether every entry starts with a time of digits: then the time
+    // decides the order of all entries but those of one second.
+    bool allTimed_ = true;
+    // Whether the entries ascend in the byte order as appended (with
+    // allPlain_, the order the sort gives).
+    bool ascending_ = true;
     uint64_t generation_ = 0;
     // The last firstOfMinute, valid until the list changes.
     mutable bool cached_ = false;

@@ -449,7 +449,7 @@ TEST_F(RandomClockSteps, RunWhatTheModelRuns) {
     }
     core.tasks.sort(1, 1);
     for (uint16_t i = core.tasks.count(); i >= 1; --i) {
-        const std::string& entry = core.tasks.entryRef(i);
+        const std::string entry = core.tasks.entryAt(i);
         firstTasks[std::stoi(entry.substr(0, 2)) * 60 + std::stoi(entry.substr(3, 2))] =
             entry.substr(9);
     }

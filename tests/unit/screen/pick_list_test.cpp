@@ -522,7 +522,7 @@ class WarningRows final : public qv::PickRows {
         }
     }
     uint16_t count() const override { return static_cast<uint16_t>(texts_.size()); }
-    const std::string& rowText(uint16_t i) const override {
+    std::string_view rowText(uint16_t i) const override {
         static const std::string none;
         return i >= 1 && i <= texts_.size() ? texts_[i - 1] : none;
     }

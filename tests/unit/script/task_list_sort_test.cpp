@@ -36,7 +36,7 @@ std::vector<std::string> sortedByTaskList(const std::vector<std::string>& texts,
     list.sort(ascending, caseSensitive);
     std::vector<std::string> out;
     for (uint32_t i = 1; i <= list.count(); ++i) {
-        out.push_back(list.entryRef(static_cast<uint16_t>(i)));
+        out.emplace_back(list.entryRef(static_cast<uint16_t>(i)));
     }
     return out;
 }
