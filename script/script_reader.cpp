@@ -1,6 +1,7 @@
 #include "script/script_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -33,10 +34,37 @@ std::size_t commandLength(std::string_view command, bool utf8) {
     return utf8 ? utf8Length(command) : command.size();
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101u;
+constexpr uint64_t kTops = 0x8080808080808080u;
+
+// The top bit of each byte of the word that equals c, and maybe of bytes
+// above one that does (the borrow runs upward): the lowest is exact.
+uint64_t bytesEqual(uint64_t word, char c) {
+    const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(c));
+    return (x - kOnes) & ~x & kTops;
+}
+
 // Where the command ends: at the second "," or the first ";" behind it,
-// whichever comes first. zero: whether a zero byte stands before it.
+// whichever comes first. zero: whether a zero byte stands before it. Eight
+// bytes at a time, as every task line's command is looked through (where
+// the first byte in memory is the lowest of the word).
 std::size_t fieldEnd(std::string_view field, bool& zero) {
-    for (std::size_t i = 0; i < field.size(); ++i) {
+    std::size_t i = 0;
+    for (; std::endian::native == std::endian::little && i + sizeof(uint64_t) <= field.size();
+         i += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, field.data() + i, sizeof word);
+        const uint64_t ends = bytesEqual(word, ',') | bytesEqual(word, ';');
+        const uint64_t zeros = bytesEqual(word, '\0');
+        if (ends != 0) {
+            // Bits below the first end: a byte taken for a zero there has a
+            // true one at or below it.
+            zero = zero || (zeros & ((ends & (0 - ends)) - 1)) != 0;
+            return i + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+        }
+        zero = zero || zeros != 0;
+    }
+    for (; i < field.size(); ++i) {
         const char c = field[i];
         if (c == ',' || c == ';') {
             return i;
@@ -53,7 +81,6 @@ bool beyondAsciiByte(char c) {
 // The first byte beyond ASCII in [from, end), or end; eight bytes at a time,
 // since a script in ASCII is looked through to its end.
 const char* firstBeyondAscii(const char* from, const char* end) {
-    constexpr uint64_t kTops = 0x8080808080808080u;
     for (; end - from >= static_cast<std::ptrdiff_t>(sizeof(uint64_t)); from += sizeof(uint64_t)) {
         uint64_t word = 0;
         std::memcpy(&word, from, sizeof word);
@@ -305,25 +332,32 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
         // written (in UTF-8 these never stand inside a character); only the
         // length counts characters, and the entry's text is in code page 437.
         const bool utf8 = text.utf8();
-        const auto* comma = static_cast<const char*>(std::memchr(line.data(), ',', line.size()));
-        const std::size_t firstComma = comma == nullptr
-                                           ? std::string_view::npos
-                                           : static_cast<std::size_t>(comma - line.data());
-        std::string_view time = line.substr(0, std::min(firstComma, kTimeFieldLength));
+        // A time written as the entry holds it, as nearly every one is, is
+        // taken as it stands; it holds no comma. A zero byte would end the
+        // text wherever it is handed on as a C string, so it may stand in
+        // neither field.
+        std::size_t firstComma = kTimeFieldLength;
+        std::string_view time = line.substr(0, kTimeFieldLength);
+        bool timeGood =
+            line.size() > kTimeFieldLength && line[kTimeFieldLength] == ',' && normalTime(time);
+        if (!timeGood) {
+            const auto* comma =
+                static_cast<const char*>(std::memchr(line.data(), ',', line.size()));
+            firstComma = comma == nullptr ? std::string_view::npos
+                                          : static_cast<std::size_t>(comma - line.data());
+            time = line.substr(0, std::min(firstComma, kTimeFieldLength));
+            timeGood = normalTime(time);
+        }
+        if (!timeGood) {
+            timeText.assign(time);
+            timeGood = timeText.find('\0') == std::string::npos && normaliseTime(timeText) == 1;
+            time = timeText;
+        }
         std::string_view command;
         bool zeroInCommand = false;
         if (firstComma != std::string_view::npos) {
             command = line.substr(firstComma + 1);
             command = trimTrailingBlanks(command.substr(0, fieldEnd(command, zeroInCommand)));
-        }
-        // A zero byte would end the text wherever it is handed on as a C
-        // string, so it may stand in neither field. A time written as the
-        // entry holds it, as nearly every one is, is taken as it stands.
-        bool timeGood = normalTime(time);
-        if (!timeGood) {
-            timeText.assign(time);
-            timeGood = timeText.find('\0') == std::string::npos && normaliseTime(timeText) == 1;
-            time = timeText;
         }
         ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
         bool faulty = true;

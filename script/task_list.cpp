@@ -16,24 +16,26 @@ namespace qv {
 
 namespace {
 
-using Entry = TaskList::Entry;
-
 constexpr std::size_t kMaxEntry = 255; // a text buffer of 256 bytes
 constexpr std::size_t kMaxEntries = 0xFFFF;
+constexpr std::size_t kMaxWritten = 255;  // behind a byte of its length
 constexpr std::size_t kCommandStart = 9;  // position 10 of HH:MM:SS command
 constexpr std::size_t kMaxCommand = 35;   // characters from there
 constexpr std::size_t kMinute = 5;        // HH:MM
 constexpr std::size_t kTime = 8;          // HH:MM:SS
 constexpr std::size_t kGroupKey = 9;      // HH:MM:SS and its blank
 constexpr std::size_t kCheckedGroup = 32; // larger mixed groups are not examined
-// The texts lie in blocks of this size; an entry never spans two.
-constexpr std::size_t kBlockSize = 64 * 1024;
+// The texts lie in blocks of 64 KB; an entry never spans two.
+constexpr unsigned kBlockBits = 16;
+constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
 // A list longer than this reserves room for the longest at once: address
 // space only, whose pages are touched as the entries come, where doubling
 // would copy the entries and touch twice the pages.
 constexpr std::size_t kShortList = 1024;
-// Runs of one time up to this length are put in order by insertion.
+// Runs up to this length are put in order by insertion; lists up to
+// kShortSort by comparisons alone.
 constexpr std::size_t kShortRun = 16;
+constexpr std::size_t kShortSort = 64;
 
 std::string_view minuteOf(std::string_view entry) {
     return entry.substr(0, kMinute);
@@ -43,21 +45,26 @@ std::string_view groupKeyOf(std::string_view text) {
     return text.substr(0, kGroupKey);
 }
 
-// The first eight bytes as the number HHMMSS when they are digits and
-// colons in that form; its order is the order of the bytes.
+// The time of day HH:MM:SS at the start as seconds of the day, or kNoTime:
+// for such times the order of the numbers is that of the bytes.
+constexpr uint32_t kNoTime = (1u << 23) - 1;
+constexpr uint32_t kLastSecond = 24 * 3600 - 1;
 uint32_t timeOf(const char* text, std::size_t length) {
     if (length < kTime || text[2] != ':' || text[5] != ':') {
-        return TaskList::kNoTime;
+        return kNoTime;
     }
-    uint32_t time = 0;
-    for (const std::size_t i : {0, 1, 3, 4, 6, 7}) {
-        const uint32_t digit = static_cast<uint8_t>(text[i]) - uint32_t{'0'};
-        if (digit > 9) {
-            return TaskList::kNoTime;
-        }
-        time = time * 10 + digit;
+    const auto field = [text](std::size_t i) {
+        const uint32_t tens = static_cast<uint8_t>(text[i]) - uint32_t{'0'};
+        const uint32_t units = static_cast<uint8_t>(text[i + 1]) - uint32_t{'0'};
+        return tens > 9 || units > 9 ? kNoTime : tens * 10 + units;
+    };
+    const uint32_t hours = field(0);
+    const uint32_t minutes = field(3);
+    const uint32_t seconds = field(6);
+    if (hours > 23 || minutes > 59 || seconds > 59) {
+        return kNoTime;
     }
-    return time;
+    return (hours * 60 + minutes) * 60 + seconds;
 }
 
 // Whether the bubble sort puts x before y when they meet (x after y).
@@ -239,83 +246,62 @@ int compareUpper(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// Puts entries that all start with a time in the order of the bubble sort,
-// where the comparison is a strict weak order on them (the caller knows).
-// A stable radix sort by the time, ten bits at a time, moves only the
-// entries; those of one time are then put in order by their whole text,
-// stable (entries of one time lie in the order appended).
-void timeOrder(std::vector<Entry>& entries, uint16_t ascending, uint16_t caseSensitive,
-               bool plain) {
-    constexpr unsigned kBits = 10;
-    constexpr uint32_t kDigit = (1u << kBits) - 1;
-    constexpr uint32_t kLastTime = 999999; // below 2 to the power of 2 x kBits
-    const std::size_t n = entries.size();
-    const auto keyOf = [ascending](const Entry& e) {
-        return ascending != 0 ? e.time : kLastTime - e.time;
-    };
-    std::vector<std::array<uint32_t, kDigit + 2>> counts(2);
-    for (const Entry& e : entries) {
-        const uint32_t key = keyOf(e);
-        ++counts[0][(key & kDigit) + 1];
-        ++counts[1][(key >> kBits) + 1];
+template <class T, class Less> void insertionSort(T* first, T* last, Less less) {
+    for (T* i = first + 1; i < last; ++i) {
+        const T moved = *i;
+        T* j = i;
+        for (; j > first && less(moved, *(j - 1)); --j) {
+            *j = *(j - 1);
+        }
+        *j = moved;
     }
-    std::unique_ptr<Entry[]> spare;
-    Entry* from = entries.data();
-    for (unsigned pass = 0; pass < 2; ++pass) {
-        std::array<uint32_t, kDigit + 2>& count = counts[pass];
-        if (std::find(count.begin(), count.end(), n) != count.end()) {
-            continue; // one digit for all
-        }
-        if (spare == nullptr) {
-            spare.reset(new Entry[n]);
-        }
-        Entry* const to = from == entries.data() ? spare.get() : entries.data();
-        for (std::size_t b = 1; b < count.size(); ++b) {
-            count[b] += count[b - 1];
-        }
-        const unsigned shift = pass * kBits;
-        for (std::size_t i = 0; i < n; ++i) {
-            to[count[keyOf(from[i]) >> shift & kDigit]++] = from[i];
-        }
-        from = to;
+}
+
+// One pass of a stable radix sort: the items by their digit, below
+// kBuckets, from one place to the other.
+template <std::size_t kBuckets, class T, class Digit>
+void radixPass(const T* from, T* to, std::size_t n, Digit digit) {
+    std::array<uint32_t, kBuckets> next{};
+    for (std::size_t i = 0; i < n; ++i) {
+        ++next[digit(from[i])];
     }
-    if (from != entries.data()) {
-        std::copy(from, from + n, entries.begin());
+    uint32_t sum = 0;
+    for (uint32_t& start : next) {
+        sum += std::exchange(start, sum);
     }
-    // Whether a goes before b, both of one time; only the text decides, so
-    // a stable sort is needed.
-    const auto before = [&](const Entry& a, const Entry& b) {
-        if (!plain) {
-            return goesBefore(a.view(), b.view(), ascending);
-        }
-        const int order =
-            caseSensitive != 0 ? a.view().compare(b.view()) : compareUpper(a.view(), b.view());
-        return ascending != 0 ? order < 0 : order > 0;
-    };
-    for (std::size_t first = 0; first < n;) {
-        std::size_t last = first + 1;
-        while (last < n && entries[last].time == entries[first].time) {
-            ++last;
-        }
-        const auto from = entries.begin() + static_cast<std::ptrdiff_t>(first);
-        const auto to = entries.begin() + static_cast<std::ptrdiff_t>(last);
-        if (last - first <= kShortRun) {
-            for (auto i = from + 1; i < to; ++i) {
-                const Entry moved = *i;
-                auto j = i;
-                for (; j > from && before(moved, *(j - 1)); --j) {
-                    *j = *(j - 1);
-                }
-                *j = moved;
+    for (std::size_t i = 0; i < n; ++i) {
+        to[next[digit(from[i])]++] = from[i];
+    }
+}
+
+// One pass of a radix sort in place (not stable): the items by their digit,
+// below kBuckets. starts: where each digit's items begin, and the end.
+template <std::size_t kBuckets, class T, class Digit>
+void radixInPlace(T* items, std::size_t n, Digit digit,
+                  std::array<uint32_t, kBuckets + 1>& starts) {
+    std::array<uint32_t, kBuckets> next{};
+    for (std::size_t i = 0; i < n; ++i) {
+        ++next[digit(items[i])];
+    }
+    uint32_t sum = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        starts[b] = sum;
+        sum += next[b];
+        next[b] = starts[b];
+    }
+    starts[kBuckets] = sum;
+    // Each item goes to the next free place of its digit, taking the one
+    // there on; the places before next[b] hold their own digit.
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        while (next[b] < starts[b + 1]) {
+            T item = items[next[b]];
+            std::size_t d = digit(item);
+            while (d != b) {
+                std::swap(item, items[next[d]++]);
+                d = digit(item);
             }
-        } else if (plain) {
-            std::sort(from, to, [&](const Entry& a, const Entry& b) {
-                return before(a, b) || (!before(b, a) && a.place < b.place);
-            });
-        } else {
-            std::stable_sort(from, to, before);
+            items[next[b]++] = item;
         }
-        first = last;
     }
 }
 
@@ -325,18 +311,23 @@ std::string TaskList::commandOf(std::string_view entry) {
     return std::string(commandView(entry));
 }
 
-char* TaskList::room(std::size_t size) {
-    if (size > left_) {
-        // A command as written longer than a block gets one of its own.
-        const std::size_t block = std::max(size, kBlockSize);
-        blocks_.emplace_back(new char[block]);
+std::string_view TaskList::textOf(const Entry& entry) const {
+    return std::string_view(blocks_[entry.at >> kBlockBits].get() + (entry.at & (kBlockSize - 1)),
+                            entry.length());
+}
+
+char* TaskList::room(std::size_t size, uint32_t& at) {
+    // Never at a block's very end: the address holds offsets below 64 KB.
+    if (size >= left_) {
+        blocks_.emplace_back(new char[kBlockSize]);
         free_ = blocks_.back().get();
-        left_ = block;
+        left_ = kBlockSize;
     }
-    char* const at = free_;
+    char* const place = free_;
+    at = static_cast<uint32_t>((blocks_.size() - 1) << kBlockBits | (kBlockSize - left_));
     free_ += size;
     left_ -= size;
-    return at;
+    return place;
 }
 
 void TaskList::append(std::string_view text) {
@@ -344,85 +335,87 @@ void TaskList::append(std::string_view text) {
         return;
     }
     const std::size_t length = std::min(text.size(), kMaxEntry);
-    char* const at = room(length);
-    std::copy_n(text.data(), length, at);
-    added(at, length, std::string_view(), true);
+    uint32_t at = 0;
+    char* const place = room(length, at);
+    std::copy_n(text.data(), length, place);
+    added(at, place, length, false);
 }
 
 void TaskList::append(std::string_view text, std::string_view writtenCommand) {
     if (entries_.size() >= kMaxEntries) {
         return;
     }
-    const std::size_t length = std::min(text.size(), kMaxEntry);
-    char* const at = room(length);
-    std::copy_n(text.data(), length, at);
-    added(at, length, writtenCommand, false);
+    const std::string_view entry = text.substr(0, kMaxEntry);
+    // Kept only where it differs from the entry's (a script in UTF-8): a
+    // code page 437 script keeps one copy of each.
+    const bool differs = writtenCommand != commandView(entry);
+    const std::string_view written = writtenCommand.substr(0, kMaxWritten);
+    uint32_t at = 0;
+    char* const place = room(entry.size() + (differs ? 1 + written.size() : 0), at);
+    std::copy_n(entry.data(), entry.size(), place);
+    if (differs) {
+        place[entry.size()] = static_cast<char>(written.size());
+        std::copy_n(written.data(), written.size(), place + entry.size() + 1);
+    }
+    added(at, place, entry.size(), differs);
 }
 
 void TaskList::appendTask(std::string_view time, std::string_view command,
                           std::string_view writtenCommand) {
+    if (time.size() != kTime) {
+        std::string entry(time);
+        entry += ' ';
+        entry += command;
+        append(entry, writtenCommand);
+        return;
+    }
     if (entries_.size() >= kMaxEntries) {
         return;
     }
-    const std::size_t length = std::min(time.size() + 1 + command.size(), kMaxEntry);
-    char* const at = room(length);
-    const std::size_t timeLength = std::min(time.size(), length);
-    std::copy_n(time.data(), timeLength, at);
-    if (timeLength < length) {
-        at[timeLength] = ' ';
-        std::copy_n(command.data(), length - timeLength - 1, at + timeLength + 1);
+    const std::size_t commandLength = std::min(command.size(), kMaxEntry - kCommandStart);
+    // The reader's command as written in code page 437 is the entry's: the
+    // same bytes, known without comparing them.
+    const bool differs =
+        writtenCommand.data() == command.data() && writtenCommand.size() == command.size()
+            ? command.size() > kMaxCommand
+            : writtenCommand != command.substr(0, kMaxCommand);
+    const std::string_view written = writtenCommand.substr(0, kMaxWritten);
+    const std::size_t length = kCommandStart + commandLength;
+    uint32_t at = 0;
+    char* const place = room(length + (differs ? 1 + written.size() : 0), at);
+    std::memcpy(place, time.data(), kTime);
+    place[kTime] = ' ';
+    std::copy_n(command.data(), commandLength, place + kCommandStart);
+    if (differs) {
+        place[length] = static_cast<char>(written.size());
+        std::copy_n(written.data(), written.size(), place + length + 1);
     }
-    // The reader's command as written in code page 437, which the whole
-    // entry holds: the same bytes, known without comparing them.
-    const bool own = time.size() == kTime && writtenCommand.data() == command.data() &&
-                     writtenCommand.size() == command.size() && command.size() <= kMaxCommand;
-    added(at, length, writtenCommand, own);
+    added(at, place, length, differs);
 }
 
-void TaskList::added(const char* text, std::size_t length, std::string_view writtenCommand,
-                     bool ownCommand) {
+void TaskList::added(uint32_t at, const char* text, std::size_t length, bool written) {
     if (entries_.size() == entries_.capacity() && entries_.size() >= kShortList) {
         entries_.reserve(kMaxEntries);
     }
-    const Entry entry{text, timeOf(text, length), static_cast<uint16_t>(entries_.size()),
-                      static_cast<uint8_t>(length)};
-    const std::string_view view = entry.view();
-    // Kept apart only once a command as written differs from the entry's
-    // (a script in UTF-8): a code page 437 script keeps one copy of each.
-    const bool differs = !ownCommand && writtenCommand != commandView(view);
-    if (writtenCommands_.empty() && differs) {
-        writtenCommands_.reserve(std::max(entries_.capacity(), entries_.size() + 1));
-        for (const Entry& e : entries_) {
-            writtenCommands_.push_back(commandView(e.view()));
-        }
-    }
-    if (differs) {
-        char* const at = room(writtenCommand.size());
-        std::copy_n(writtenCommand.data(), writtenCommand.size(), at);
-        writtenCommands_.emplace_back(at, writtenCommand.size());
-    } else if (!writtenCommands_.empty()) {
-        writtenCommands_.push_back(commandView(view));
-    }
-    if (writtenCommands_.size() == writtenCommands_.capacity() &&
-        writtenCommands_.size() >= kShortList) {
-        writtenCommands_.reserve(kMaxEntries);
-    }
-
-    const bool timed = entry.time != kNoTime;
+    const Entry entry{at, Entry::pack(length, written, timeOf(text, length))};
+    const std::string_view view(text, length);
+    const bool timed = entry.seconds() != kNoTime;
     // A time is plain; the blank after it is looked at with the rest.
     allPlain_ = allPlain_ && plainText(timed ? view.substr(kTime) : view);
     if (entries_.empty()) {
         orderedByMinute_ = plainText(minuteOf(view));
     } else {
         const Entry& last = entries_.back();
-        if (timed && last.time != kNoTime) {
-            orderedByMinute_ = orderedByMinute_ && last.time / 100 <= entry.time / 100;
-            ascending_ = ascending_ && (last.time < entry.time ||
-                                        (last.time == entry.time && last.view() <= view));
+        if (timed && last.seconds() != kNoTime) {
+            orderedByMinute_ = orderedByMinute_ && last.seconds() / 60 <= entry.seconds() / 60;
+            ascending_ =
+                ascending_ && (last.seconds() < entry.seconds() ||
+                               (last.seconds() == entry.seconds() && textOf(last) <= view));
         } else {
+            const std::string_view lastText = textOf(last);
             orderedByMinute_ = orderedByMinute_ && plainText(minuteOf(view)) &&
-                               minuteOf(last.view()) <= minuteOf(view);
-            ascending_ = ascending_ && last.view() <= view;
+                               minuteOf(lastText) <= minuteOf(view);
+            ascending_ = ascending_ && lastText <= view;
         }
     }
     allTimed_ = allTimed_ && timed;
@@ -440,7 +433,7 @@ std::string TaskList::entryAt(uint16_t i) const {
 }
 
 std::string_view TaskList::entryRef(uint16_t i) const {
-    return (i == 0 || i > entries_.size()) ? std::string_view() : entries_[i - 1].view();
+    return (i == 0 || i > entries_.size()) ? std::string_view() : textOf(entries_[i - 1]);
 }
 
 std::string TaskList::writtenCommand(uint16_t i) const {
@@ -448,8 +441,12 @@ std::string TaskList::writtenCommand(uint16_t i) const {
         return std::string();
     }
     const Entry& entry = entries_[i - 1];
-    return writtenCommands_.empty() ? commandOf(entry.view())
-                                    : std::string(writtenCommands_[entry.place]);
+    const std::string_view text = textOf(entry);
+    if (!entry.written()) {
+        return commandOf(text);
+    }
+    const char* const written = text.data() + text.size();
+    return std::string(written + 1, static_cast<uint8_t>(*written));
 }
 
 void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
@@ -457,7 +454,9 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     if (n <= 1) {
         return;
     }
-    if (allPlain_ && caseSensitive != 0 && ascending != 0 && ascending_) {
+    // Plain texts are ordered by the byte comparison whatever the direction.
+    const bool plain = allPlain_ && caseSensitive != 0;
+    if (plain && ascending != 0 && ascending_) {
         // A script written in time order, as most are: already the order a
         // stable sort gives.
         changed(true);
@@ -467,11 +466,9 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     const auto entryKeys = [&]() {
         keys.reserve(n);
         for (const Entry& e : entries_) {
-            keys.push_back(e.view());
+            keys.push_back(textOf(e));
         }
     };
-    // Plain texts are ordered by the byte comparison whatever the direction.
-    const bool plain = allPlain_ && caseSensitive != 0;
     int weak = allPlain_ ? 1 : -1; // -1: not known yet
     if (allTimed_ && (allPlain_ || caseSensitive != 0)) {
         // Entries of different times are told apart by their plain times.
@@ -480,9 +477,9 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
             weak = weakOrder(keys, ascending) ? 1 : 0;
         }
         if (weak > 0) {
-            timeOrder(entries_, ascending, caseSensitive, allPlain_);
-            changed(ascending != 0);
+            sortByTime(ascending, caseSensitive);
             ascending_ = plain && ascending != 0;
+            changed(ascending != 0);
             return;
         }
     }
@@ -493,7 +490,7 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
         upper.reserve(n);
         keys.clear();
         for (const Entry& e : entries_) {
-            upper.push_back(upperCase(e.view()));
+            upper.push_back(upperCase(textOf(e)));
             keys.emplace_back(upper.back());
         }
     } else if (keys.empty()) {
@@ -533,6 +530,90 @@ void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {
     changed(plain && ascending != 0);
 }
 
+void TaskList::sortByTime(uint16_t ascending, uint16_t caseSensitive) {
+    const auto keyOf = [ascending](const Entry& e) -> uint32_t {
+        return ascending != 0 ? e.seconds() : kLastSecond - e.seconds();
+    };
+    // Entries of one time go by their whole text; those the comparison finds
+    // equal (or, where not plain, neither before the other) keep the order
+    // appended, which their places in the blocks follow.
+    const bool plain = allPlain_;
+    const auto before = [&](const Entry& a, const Entry& b) {
+        const std::string_view x = textOf(a);
+        const std::string_view y = textOf(b);
+        int order = 0;
+        if (!plain) {
+            order = goesBefore(x, y, ascending) ? -1 : goesBefore(y, x, ascending) ? 1 : 0;
+        } else {
+            order = caseSensitive != 0 ? x.compare(y) : compareUpper(x, y);
+            order = ascending != 0 ? order : -order;
+        }
+        return order != 0 ? order < 0 : a.at < b.at;
+    };
+    const auto less = [&](const Entry& a, const Entry& b) {
+        const uint32_t x = keyOf(a);
+        const uint32_t y = keyOf(b);
+        return x != y ? x < y : before(a, b);
+    };
+    const auto byText = [&](Entry* first, Entry* last) {
+        if (last - first <= static_cast<std::ptrdiff_t>(kShortRun)) {
+            insertionSort(first, last, before);
+        } else {
+            std::sort(first, last, before);
+        }
+    };
+    constexpr std::size_t kMinutes = 24 * 60;
+    constexpr std::size_t kSeconds = 60;
+    const auto minuteOf = [&](const Entry& e) { return keyOf(e) / kSeconds; };
+    const auto secondOf = [&](const Entry& e) { return keyOf(e) % kSeconds; };
+    const std::size_t n = entries_.size();
+    Entry* const items = entries_.data();
+    if (n <= kShortSort) {
+        std::sort(items, items + n, less);
+        return;
+    }
+    if (orderedByMinute_ && ascending != 0) {
+        // Appended in the order of the minutes, as most lists are: each
+        // minute is put in order where it lies, by the second in place.
+        std::array<uint32_t, kSeconds + 1> seconds;
+        for (std::size_t first = 0; first < n;) {
+            const uint32_t minute = minuteOf(items[first]);
+            std::size_t last = first + 1;
+            while (last < n && minuteOf(items[last]) == minute) {
+                ++last;
+            }
+            Entry* const from = items + first;
+            if (last - first <= kShortRun) {
+                insertionSort(from, items + last, less);
+            } else {
+                radixInPlace<kSeconds>(from, last - first, secondOf, seconds);
+                for (std::size_t s = 0; s < kSeconds; ++s) {
+                    if (seconds[s + 1] - seconds[s] > 1) {
+                        byText(from + seconds[s], from + seconds[s + 1]);
+                    }
+                }
+            }
+            first = last;
+        }
+        return;
+    }
+    // A stable radix sort by the second and then the minute: entries of one
+    // time keep the order appended.
+    const std::unique_ptr<Entry[]> spare(new Entry[n]);
+    radixPass<kSeconds>(items, spare.get(), n, secondOf);
+    radixPass<kMinutes>(spare.get(), items, n, minuteOf);
+    for (std::size_t first = 0; first < n;) {
+        std::size_t last = first + 1;
+        while (last < n && items[last].seconds() == items[first].seconds()) {
+            ++last;
+        }
+        if (last - first > 1) {
+            byText(items + first, items + last);
+        }
+        first = last;
+    }
+}
+
 uint32_t TaskList::firstOfMinute(std::string_view minute) const {
     if (cached_ && cachedMinute_ == minute) {
         return cachedFirst_;
@@ -541,8 +622,8 @@ uint32_t TaskList::firstOfMinute(std::string_view minute) const {
     // compare in the library's order.
     const auto first = std::lower_bound(
         entries_.begin(), entries_.end(), minute,
-        [](const Entry& entry, std::string_view m) { return minuteOf(entry.view()) < m; });
-    cachedFirst_ = first != entries_.end() && minuteOf(first->view()) == minute
+        [this](const Entry& entry, std::string_view m) { return minuteOf(textOf(entry)) < m; });
+    cachedFirst_ = first != entries_.end() && minuteOf(textOf(*first)) == minute
                        ? static_cast<uint32_t>(first - entries_.begin()) + 1
                        : 0;
     cachedMinute_.assign(minute);
@@ -565,9 +646,9 @@ void TaskList::changed(bool minutesAscend) {
         return;
     }
     for (std::size_t i = 0; i < entries_.size() && orderedByMinute_; ++i) {
-        const std::string_view minute = minuteOf(entries_[i].view());
+        const std::string_view minute = minuteOf(textOf(entries_[i]));
         orderedByMinute_ =
-            plainText(minute) && (i == 0 || minuteOf(entries_[i - 1].view()) <= minute);
+            plainText(minute) && (i == 0 || minuteOf(textOf(entries_[i - 1])) <= minute);
     }
 }
 

@@ -26,11 +26,12 @@ class TaskList {
     static std::string commandOf(std::string_view entry);
 
     // Adds a copy of the text (at most 255 characters kept) as the last entry;
-    // its command as written is the text's own, from position 10 on.
+    // its command as written is the text's own, from position 10 on, or the
+    // one given (at most 255 bytes kept).
     void append(std::string_view text);
     void append(std::string_view text, std::string_view writtenCommand);
     // The same for the entry of time, a blank and command, put together in
-    // place.
+    // place: the reader's, with a time as normaliseTime gives it.
     void appendTask(std::string_view time, std::string_view command,
                     std::string_view writtenCommand);
     uint16_t count() const;
@@ -55,27 +56,32 @@ class TaskList {
     // which no other list has had.
     uint64_t generation() const { return generation_; }
 
-    // An entry where its text lies: the text stays put, a sort moves only
-    // these.
-    struct Entry {
-        const char* text;
-        // The first eight bytes "HH:MM:SS" as the number HHMMSS, in the
-        // order of the bytes; kNoTime for any other start.
-        uint32_t time;
-        uint16_t place; // in the order appended, from 0
-        uint8_t length; // at most 255
-        std::string_view view() const { return std::string_view(text, length); }
-    };
-    static constexpr uint32_t kNoTime = 0xFFFFFFFFu;
-
   private:
-    // Room for a text of size bytes (at most 255) in the blocks, which never
-    // move.
-    char* room(std::size_t size);
-    // Takes the entry just written to the room at text; ownCommand: its
-    // command as written is known to be the entry's.
-    void added(const char* text, std::size_t length, std::string_view writtenCommand,
-               bool ownCommand);
+    // An entry where its text lies, in eight bytes: the texts stay put, a
+    // sort moves only these. A command as written that differs from the
+    // entry's follows the entry's text, behind a byte of its length.
+    struct Entry {
+        uint32_t at; // block number x 64 KB + offset in the block
+        // The length (at most 255), whether a command as written follows,
+        // and the time HH:MM:SS at the start as seconds of the day, or 2^23-1.
+        uint32_t bits;
+        static uint32_t pack(std::size_t length, bool written, uint32_t seconds) {
+            return static_cast<uint32_t>(length) | (written ? 1u << 8 : 0u) | seconds << 9;
+        }
+        std::size_t length() const { return bits & 0xFFu; }
+        bool written() const { return (bits & 1u << 8) != 0; }
+        uint32_t seconds() const { return bits >> 9; }
+    };
+
+    std::string_view textOf(const Entry& entry) const;
+    // Room for size bytes (at most 64 KB) in the blocks, which never move;
+    // at: its address.
+    char* room(std::size_t size, uint32_t& at);
+    // Adds the entry just written at the address.
+    void added(uint32_t at, const char* text, std::size_t length, bool written);
+    // The bubble sort's order where every entry starts with a time and the
+    // comparison is a strict weak order on the entries.
+    void sortByTime(uint16_t ascending, uint16_t caseSensitive);
     // minutesAscend: known to hold already, the walk is not needed.
     void changed(bool minutesAscend);
     static uint64_t newGeneration();
@@ -84,17 +90,15 @@ class TaskList {
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
     std::size_t left_ = 0;
-    // By place; empty while every command as written is the entry's own.
-    std::vector<std::string_view> writtenCommands_;
     bool orderedByMinute_ = true;
     // Whether every entry is plain text (bytes 1 to 127); upper-casing keeps
     // that, and the sort keeps it.
     bool allPlain_ = true;
-    // Whether every entry starts with a time of digits: then the time
+    // Whether every entry starts with a time of day HH:MM:SS: then the time
     // decides the order of all entries but those of one second.
     bool allTimed_ = true;
-    // Whether the entries ascend in the byte order as appended (with
-    // allPlain_, the order the sort gives).
+    // Whether the entries ascend in the byte order (with allPlain_, the
+    // order the sort gives).
     bool ascending_ = true;
     uint64_t generation_ = 0;
     // The last firstOfMinute, valid until the list changes.

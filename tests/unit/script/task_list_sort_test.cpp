@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/text.h"
@@ -50,6 +52,11 @@ enum class Kind {
     HighTimes,   // entries whose time field itself holds a high byte
     ShortPlain,  // plain texts of 0 to 11 bytes of few letters: many share
                  // their first eight bytes, many are shorter
+    // Longer lists of entries whose times are all valid, as the reader
+    // gives them, so that the list is sorted by the number of its times:
+    Seconds,       // 20 times over 5 minutes in any order: long runs of one time
+    MinuteOrdered, // appended minute by minute, the seconds in any order
+    TimedPairs,    // each time at most twice, the commands with bytes of 128 and more
 };
 
 struct RandomCase {
@@ -75,6 +82,16 @@ class TextMaker {
             text += alphabet[below(static_cast<int>(alphabet.size()))];
         }
         return text;
+    }
+
+    // HH:MM:SS and the blank of the minute and second of the day.
+    static std::string clock(int minute, int second) {
+        std::string t = "00:00:00 ";
+        for (const auto& [at, value] : {std::pair{0, minute / 60}, {3, minute % 60}, {6, second}}) {
+            t[at] = static_cast<char>('0' + value / 10);
+            t[at + 1] = static_cast<char>('0' + value % 10);
+        }
+        return t;
     }
 
     std::string time(int hour) {
@@ -118,7 +135,20 @@ class TextMaker {
                     texts.back()[below(9)] = '\xE1';
                 }
                 break;
+            case Kind::Seconds:
+                texts.push_back(clock(1439 - below(5), below(4) * 20) + from(plain, below(3)));
+                break;
+            case Kind::MinuteOrdered:
+                texts.push_back(clock(i * 7 / size, below(60) / (1 + below(3))) +
+                                from(plain, 1 + below(2)));
+                break;
+            case Kind::TimedPairs:
+                texts.push_back(clock(i / 2 % 700 * 2, i / 2 % 60) + from(umlauts, below(4)));
+                break;
             }
+        }
+        if (kind == Kind::TimedPairs) {
+            std::shuffle(texts.begin(), texts.end(), random_);
         }
         return texts;
     }
@@ -144,16 +174,18 @@ TEST_P(TaskListRandomSort, MatchesTheLiteralBubbleSortBothWaysAndInBothCaseModes
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TaskListRandomSort,
-                         ::testing::Values(RandomCase{"Plain", Kind::Plain, 300, 40},
-                                           RandomCase{"Umlauts", Kind::Umlauts, 300, 30},
-                                           RandomCase{"PairsOnly", Kind::PairsOnly, 200, 60},
-                                           RandomCase{"Adversarial", Kind::Adversarial, 400, 12},
-                                           RandomCase{"HighTimes", Kind::HighTimes, 300, 20},
-                                           RandomCase{"ShortPlain", Kind::ShortPlain, 300, 60}),
-                         [](const ::testing::TestParamInfo<RandomCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TaskListRandomSort,
+    ::testing::Values(RandomCase{"Plain", Kind::Plain, 300, 40},
+                      RandomCase{"Umlauts", Kind::Umlauts, 300, 30},
+                      RandomCase{"PairsOnly", Kind::PairsOnly, 200, 60},
+                      RandomCase{"Adversarial", Kind::Adversarial, 400, 12},
+                      RandomCase{"HighTimes", Kind::HighTimes, 300, 20},
+                      RandomCase{"ShortPlain", Kind::ShortPlain, 300, 60},
+                      RandomCase{"Seconds", Kind::Seconds, 12, 400},
+                      RandomCase{"MinuteOrdered", Kind::MinuteOrdered, 12, 400},
+                      RandomCase{"TimedPairs", Kind::TimedPairs, 12, 300}),
+    [](const ::testing::TestParamInfo<RandomCase>& info) { return info.param.name; });
 
 // Hand-made lists at the edge of what an ordinary sort may take over.
 struct EdgeCase {
