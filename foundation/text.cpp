@@ -59,40 +59,6 @@ int16_t compareTexts(std::string_view a, std::string_view b, uint16_t caseSensit
     return compareBytes(upperCase(a), upperCase(b));
 }
 
-std::string_view trimLeadingBlanksAndTabs(std::string_view text) {
-    std::size_t first = 0;
-    while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) {
-        ++first;
-    }
-    return text.substr(first);
-}
-
-std::string_view trimTrailingBlanks(std::string_view text) {
-    const std::size_t last = text.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-bool plainText(std::string_view text) {
-    // Eight bytes at a time: a byte of 128 and more has its top bit set, and
-    // a 0 byte's top bit is set by subtracting 1 from it (the borrow can only
-    // run from a byte already found).
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kTops = 0x8080808080808080u;
-    const char* at = text.data();
-    std::size_t left = text.size();
-    for (; left >= sizeof(uint64_t); left -= sizeof(uint64_t), at += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, at, sizeof word);
-        if (((word | (word - kOnes)) & kTops) != 0) {
-            return false;
-        }
-    }
-    return std::all_of(at, at + left, [](char c) {
-        const auto byte = static_cast<uint8_t>(c);
-        return byte != 0 && byte < 128;
-    });
-}
-
 void appendTwoDigits(std::string& text, unsigned value) {
     text += static_cast<char>('0' + value / 10 % 10);
     text += static_cast<char>('0' + value % 10);

@@ -53,24 +53,7 @@ char units(uint8_t value) {
     return static_cast<char>('0' + value % 10);
 }
 
-// Two digits at a position, or -1.
-int twoDigitsAt(std::string_view text, std::size_t i) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return digit(text[i]) && digit(text[i + 1]) ? (text[i] - '0') * 10 + (text[i + 1] - '0') : -1;
-}
-
 } // namespace
-
-bool normalTime(std::string_view text) {
-    if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
-        return false;
-    }
-    const int hours = twoDigitsAt(text, 0);
-    const int minutes = twoDigitsAt(text, 3);
-    const int seconds = twoDigitsAt(text, 6);
-    return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59 && seconds >= 0 &&
-           seconds <= 59;
-}
 
 int normaliseTime(std::string& text) {
     if (text.empty()) {

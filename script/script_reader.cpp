@@ -47,11 +47,22 @@ uint64_t bytesEqual(uint64_t word, char c) {
 // Where the command ends: at the second "," or the first ";" behind it,
 // whichever comes first. zero: whether a zero byte stands before it. Eight
 // bytes at a time, as every task line's command is looked through (where
-// the first byte in memory is the lowest of the word).
-std::size_t fieldEnd(std::string_view field, bool& zero) {
-    std::size_t i = 0;
-    for (; std::endian::native == std::endian::little && i + sizeof(uint64_t) <= field.size();
-         i += sizeof(uint64_t)) {
+// the first byte in memory is the lowest of the word); the last eight are
+// read again with some before them, which hold no end.
+inline std::size_t fieldEnd(std::string_view field, bool& zero) {
+    const std::size_t size = field.size();
+    if (std::endian::native != std::endian::little || size < sizeof(uint64_t)) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = field[i];
+            if (c == ',' || c == ';') {
+                return i;
+            }
+            zero = zero || c == '\0';
+        }
+        return std::string_view::npos;
+    }
+    for (std::size_t i = 0;; i += sizeof(uint64_t)) {
+        i = std::min(i, size - sizeof(uint64_t));
         uint64_t word = 0;
         std::memcpy(&word, field.data() + i, sizeof word);
         const uint64_t ends = bytesEqual(word, ',') | bytesEqual(word, ';');
@@ -63,15 +74,10 @@ std::size_t fieldEnd(std::string_view field, bool& zero) {
             return i + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
         }
         zero = zero || zeros != 0;
-    }
-    for (; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c == ',' || c == ';') {
-            return i;
+        if (i + sizeof(uint64_t) == size) {
+            return std::string_view::npos;
         }
-        zero = zero || c == '\0';
     }
-    return std::string_view::npos;
 }
 
 bool beyondAsciiByte(char c) {

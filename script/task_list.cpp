@@ -274,37 +274,6 @@ void radixPass(const T* from, T* to, std::size_t n, Digit digit) {
     }
 }
 
-// One pass of a radix sort in place (not stable): the items by their digit,
-// below kBuckets. starts: where each digit's items begin, and the end.
-template <std::size_t kBuckets, class T, class Digit>
-void radixInPlace(T* items, std::size_t n, Digit digit,
-                  std::array<uint32_t, kBuckets + 1>& starts) {
-    std::array<uint32_t, kBuckets> next{};
-    for (std::size_t i = 0; i < n; ++i) {
-        ++next[digit(items[i])];
-    }
-    uint32_t sum = 0;
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-        starts[b] = sum;
-        sum += next[b];
-        next[b] = starts[b];
-    }
-    starts[kBuckets] = sum;
-    // Each item goes to the next free place of its digit, taking the one
-    // there on; the places before next[b] hold their own digit.
-    for (std::size_t b = 0; b < kBuckets; ++b) {
-        while (next[b] < starts[b + 1]) {
-            T item = items[next[b]];
-            std::size_t d = digit(item);
-            while (d != b) {
-                std::swap(item, items[next[d]++]);
-                d = digit(item);
-            }
-            items[next[b]++] = item;
-        }
-    }
-}
-
 } // namespace
 
 std::string TaskList::commandOf(std::string_view entry) {
@@ -572,10 +541,25 @@ void TaskList::sortByTime(uint16_t ascending, uint16_t caseSensitive) {
         std::sort(items, items + n, less);
         return;
     }
+    // Entries of one time are put in order by their texts; a stable sort
+    // left them in the order appended.
+    const auto timesByText = [&](Entry* first, Entry* last) {
+        while (first < last) {
+            Entry* end = first + 1;
+            while (end < last && end->seconds() == first->seconds()) {
+                ++end;
+            }
+            if (end - first > 1) {
+                byText(first, end);
+            }
+            first = end;
+        }
+    };
     if (orderedByMinute_ && ascending != 0) {
         // Appended in the order of the minutes, as most lists are: each
-        // minute is put in order where it lies, by the second in place.
-        std::array<uint32_t, kSeconds + 1> seconds;
+        // minute is put in order where it lies, by a stable sort of its
+        // seconds through a place as large as the longest minute.
+        std::vector<Entry> spare;
         for (std::size_t first = 0; first < n;) {
             const uint32_t minute = minuteOf(items[first]);
             std::size_t last = first + 1;
@@ -583,35 +567,24 @@ void TaskList::sortByTime(uint16_t ascending, uint16_t caseSensitive) {
                 ++last;
             }
             Entry* const from = items + first;
-            if (last - first <= kShortRun) {
-                insertionSort(from, items + last, less);
+            const std::size_t count = last - first;
+            if (count <= kShortRun) {
+                insertionSort(from, from + count, less);
             } else {
-                radixInPlace<kSeconds>(from, last - first, secondOf, seconds);
-                for (std::size_t s = 0; s < kSeconds; ++s) {
-                    if (seconds[s + 1] - seconds[s] > 1) {
-                        byText(from + seconds[s], from + seconds[s + 1]);
-                    }
-                }
+                spare.resize(std::max(spare.size(), count));
+                radixPass<kSeconds>(from, spare.data(), count, secondOf);
+                std::copy_n(spare.data(), count, from);
+                timesByText(from, from + count);
             }
             first = last;
         }
         return;
     }
-    // A stable radix sort by the second and then the minute: entries of one
-    // time keep the order appended.
+    // A stable radix sort by the second and then the minute.
     const std::unique_ptr<Entry[]> spare(new Entry[n]);
     radixPass<kSeconds>(items, spare.get(), n, secondOf);
     radixPass<kMinutes>(spare.get(), items, n, minuteOf);
-    for (std::size_t first = 0; first < n;) {
-        std::size_t last = first + 1;
-        while (last < n && items[last].seconds() == items[first].seconds()) {
-            ++last;
-        }
-        if (last - first > 1) {
-            byText(items + first, items + last);
-        }
-        first = last;
-    }
+    timesByText(items, items + n);
 }
 
 uint32_t TaskList::firstOfMinute(std::string_view minute) const {

@@ -466,6 +466,32 @@ TEST(ScriptTextLines, LongLinesReadAsWrittenWhereverTheBlocksCutThem) {
     }
 }
 
+// The command is looked through a word at a time: a separator or a zero
+// byte at every place of commands of every length around the word's size.
+TEST(ScriptCommandField, EndsAtTheFirstSeparatorAndRefusesAZeroByteBeforeIt) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char c : {',', ';', '\0'}) {
+                std::string command(length, 'x');
+                command[at] = c;
+                if (c != '\0' && at + 1 < length) {
+                    command.back() = '\0'; // behind the end: no part of the command
+                }
+                qv::TaskList tasks;
+                const qv::ScriptReading reading =
+                    qv::parseScript("12:00:00," + command + "\n", true, tasks);
+                const std::string outcome =
+                    reading.good() ? tasks.entryAt(1)
+                                   : qv::scriptFaultMessage(reading.first, "S.TKT", false);
+                const std::string expected = c == '\0' ? "Line 1 holds a zero byte."
+                                             : at == 0 ? "no command specified for time in line 1"
+                                                       : "12:00:00 " + std::string(at, 'x');
+                ASSERT_EQ(outcome, expected) << ::testing::PrintToString(command);
+            }
+        }
+    }
+}
+
 TEST_F(ScriptReader, MissingScriptOrDirectoryCannotBeOpened) {
     settings.scriptName = "tasks.tkt";
     settings.shownScriptName = "TASKS.TKT";
