@@ -205,6 +205,27 @@ void ScriptText::decideEncoding(uint64_t from) {
 }
 
 bool ScriptText::readLine(std::string_view& view) {
+    // The whole line in the block before any Ctrl-Z, and no byte in it that
+    // decides the encoding, as nearly every line is: no copy.
+    const std::size_t available = end_ - begin_;
+    const char* const from = block_.data() + begin_;
+    const auto* lineFeed = available == 0
+                               ? nullptr
+                               : static_cast<const char*>(std::memchr(from, kLineFeed, available));
+    if (lineFeed != nullptr) {
+        const std::size_t length = static_cast<std::size_t>(lineFeed - from);
+        const std::size_t lineEnd = begin_ + length;
+        if (ctrlZ_ > lineEnd && (decided_ || beyondAscii_ >= lineEnd) && length <= kLongLine) {
+            const bool lineEndCr = length > 0 && from[length - 1] == kCarriageReturn;
+            view = std::string_view(from, lineEndCr ? length - 1 : length);
+            begin_ = lineEnd + 1;
+            return true;
+        }
+    }
+    return readPieces(view);
+}
+
+bool ScriptText::readPieces(std::string_view& view) {
     std::string& line = long_;
     line.clear();
     view = std::string_view();

@@ -71,6 +71,8 @@ class ScriptText {
     uint64_t position() const { return offset_ + begin_; }
 
   private:
+    // readLine where the line is not simply whole in the block.
+    bool readPieces(std::string_view& line);
     bool fill();
     void decideEncoding(uint64_t from);
 

@@ -246,6 +246,23 @@ int compareUpper(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// copy_n for the few bytes of a command, in moves of fixed size.
+void copyShort(const char* from, std::size_t size, char* to) {
+    if (size > 32) {
+        std::memcpy(to, from, size);
+    } else if (size >= 16) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + size - 8, from + size - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            to[i] = from[i];
+        }
+    }
+}
+
 template <class T, class Less> void insertionSort(T* first, T* last, Less less) {
     for (T* i = first + 1; i < last; ++i) {
         const T moved = *i;
@@ -285,16 +302,22 @@ std::string_view TaskList::textOf(const Entry& entry) const {
                             entry.length());
 }
 
-char* TaskList::room(std::size_t size, uint32_t& at) {
+void TaskList::newBlock() {
+    blocks_.emplace_back(new char[kBlockSize]);
+    free_ = blocks_.back().get();
+    freeAt_ = static_cast<uint32_t>((blocks_.size() - 1) << kBlockBits);
+    left_ = kBlockSize;
+}
+
+inline char* TaskList::room(std::size_t size, uint32_t& at) {
     // Never at a block's very end: the address holds offsets below 64 KB.
     if (size >= left_) {
-        blocks_.emplace_back(new char[kBlockSize]);
-        free_ = blocks_.back().get();
-        left_ = kBlockSize;
+        newBlock();
     }
     char* const place = free_;
-    at = static_cast<uint32_t>((blocks_.size() - 1) << kBlockBits | (kBlockSize - left_));
+    at = freeAt_;
     free_ += size;
+    freeAt_ += static_cast<uint32_t>(size);
     left_ -= size;
     return place;
 }
@@ -307,7 +330,7 @@ void TaskList::append(std::string_view text) {
     uint32_t at = 0;
     char* const place = room(length, at);
     std::copy_n(text.data(), length, place);
-    added(at, place, length, false);
+    added(at, std::string_view(place, length), false);
 }
 
 void TaskList::append(std::string_view text, std::string_view writtenCommand) {
@@ -326,7 +349,7 @@ void TaskList::append(std::string_view text, std::string_view writtenCommand) {
         place[entry.size()] = static_cast<char>(written.size());
         std::copy_n(written.data(), written.size(), place + entry.size() + 1);
     }
-    added(at, place, entry.size(), differs);
+    added(at, std::string_view(place, entry.size()), differs);
 }
 
 void TaskList::appendTask(std::string_view time, std::string_view command,
@@ -354,23 +377,31 @@ void TaskList::appendTask(std::string_view time, std::string_view command,
     char* const place = room(length + (differs ? 1 + written.size() : 0), at);
     std::memcpy(place, time.data(), kTime);
     place[kTime] = ' ';
-    std::copy_n(command.data(), commandLength, place + kCommandStart);
+    copyShort(command.data(), commandLength, place + kCommandStart);
     if (differs) {
         place[length] = static_cast<char>(written.size());
         std::copy_n(written.data(), written.size(), place + length + 1);
     }
-    added(at, place, length, differs);
+    // Told from the bytes given, which are at hand, rather than the copy.
+    const uint32_t seconds = timeOf(time.data(), kTime);
+    added(at, std::string_view(place, length), differs, seconds,
+          plainText(command.substr(0, commandLength)) && (seconds != kNoTime || plainText(time)));
 }
 
-void TaskList::added(uint32_t at, const char* text, std::size_t length, bool written) {
+void TaskList::added(uint32_t at, std::string_view view, bool written) {
+    const uint32_t seconds = timeOf(view.data(), view.size());
+    // A time is plain; the blank after it is looked at with the rest.
+    added(at, view, written, seconds, plainText(seconds != kNoTime ? view.substr(kTime) : view));
+}
+
+void TaskList::added(uint32_t at, std::string_view view, bool written, uint32_t seconds,
+                     bool plain) {
     if (entries_.size() == entries_.capacity() && entries_.size() >= kShortList) {
         entries_.reserve(kMaxEntries);
     }
-    const Entry entry{at, Entry::pack(length, written, timeOf(text, length))};
-    const std::string_view view(text, length);
-    const bool timed = entry.seconds() != kNoTime;
-    // A time is plain; the blank after it is looked at with the rest.
-    allPlain_ = allPlain_ && plainText(timed ? view.substr(kTime) : view);
+    const Entry entry{at, Entry::pack(view.size(), written, seconds)};
+    const bool timed = seconds != kNoTime;
+    allPlain_ = allPlain_ && plain;
     if (entries_.empty()) {
         orderedByMinute_ = plainText(minuteOf(view));
     } else {
@@ -391,10 +422,6 @@ void TaskList::added(uint32_t at, const char* text, std::size_t length, bool wri
     entries_.push_back(entry);
     cached_ = false;
     generation_ = newGeneration();
-}
-
-uint16_t TaskList::count() const {
-    return static_cast<uint16_t>(entries_.size());
 }
 
 std::string TaskList::entryAt(uint16_t i) const {

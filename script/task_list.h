@@ -34,7 +34,7 @@ class TaskList {
     // place: the reader's, with a time as normaliseTime gives it.
     void appendTask(std::string_view time, std::string_view command,
                     std::string_view writtenCommand);
-    uint16_t count() const;
+    uint16_t count() const { return static_cast<uint16_t>(entries_.size()); }
     // The i-th entry (from 1); the empty text when i is 0 or beyond count.
     std::string entryAt(uint16_t i) const;
     // Without a copy, for the hot paths; same addressing as entryAt. Valid
@@ -77,8 +77,11 @@ class TaskList {
     // Room for size bytes (at most 64 KB) in the blocks, which never move;
     // at: its address.
     char* room(std::size_t size, uint32_t& at);
-    // Adds the entry just written at the address.
-    void added(uint32_t at, const char* text, std::size_t length, bool written);
+    void newBlock();
+    // Adds the entry just written at the address, with its time and
+    // whether it is plain when known.
+    void added(uint32_t at, std::string_view text, bool written);
+    void added(uint32_t at, std::string_view text, bool written, uint32_t seconds, bool plain);
     // The bubble sort's order where every entry starts with a time and the
     // comparison is a strict weak order on the entries.
     void sortByTime(uint16_t ascending, uint16_t caseSensitive);
@@ -89,6 +92,7 @@ class TaskList {
     std::vector<Entry> entries_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;
+    uint32_t freeAt_ = 0; // the address of free_
     std::size_t left_ = 0;
     bool orderedByMinute_ = true;
     // Whether every entry is plain text (bytes 1 to 127); upper-casing keeps
