@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,45 @@ TEST(TaskList, KeepsEachCommandAsWrittenWithItsEntry) {
         EXPECT_EQ(list.writtenCommand(0), "");
         EXPECT_EQ(list.writtenCommand(4), "");
     }
+}
+
+// Entries and their commands as written lie in blocks of 64 KB: full-length
+// entries over several blocks, commands as written of every size up to and
+// beyond the 255 bytes kept, and empty ones, read back before and after a
+// sort that moves every entry.
+TEST(TaskList, KeepsLongEntriesAndTheirCommandsAsWrittenAcrossItsBlocks) {
+    TaskList list;
+    std::vector<std::string> entries;
+    std::vector<std::string> written;
+    for (int i = 0; i < 700; ++i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d ", 23 - i / 60 % 24, 59 - i % 60, i % 7);
+        std::string entry = i % 50 == 7 ? std::string() : time + std::string(246, 'a' + i % 26);
+        entry.replace(entry.size() / 2, std::min<std::size_t>(entry.size() / 2, 5),
+                      std::to_string(i).substr(0, entry.size() / 2));
+        const std::string command =
+            i % 3 == 0 ? TaskList::commandOf(entry) : std::string(i % 300, 'A' + i % 26);
+        list.append(entry, command);
+        entries.push_back(entry);
+        written.push_back(command.substr(0, 255));
+    }
+    const auto check = [&](const std::vector<uint32_t>& order) {
+        ASSERT_EQ(list.count(), order.size());
+        for (uint32_t i = 0; i < order.size(); ++i) {
+            const auto at = static_cast<uint16_t>(i + 1);
+            ASSERT_EQ(list.entryAt(at), entries[order[i]]) << i;
+            ASSERT_EQ(list.writtenCommand(at), written[order[i]]) << i;
+        }
+    };
+    std::vector<uint32_t> order(entries.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    check(order);
+    list.sort(1, 1);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return entries[a] < entries[b]; });
+    check(order);
 }
 
 struct SortCase {
