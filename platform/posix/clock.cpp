@@ -132,11 +132,11 @@ bool Clock::runDueTick() {
     if (!vector_) {
         return false;
     }
-    // Most ticks paint nothing; only a changed screen needs presenting.
-    std::memcpy(before_.data(), video_.memory(), before_.size());
+    // Most ticks paint nothing; only a painted screen needs presenting.
+    const uint32_t before = video_.version();
     const platform::TickRoutine routine = vector_; // the routine may set the vector
     routine();
-    return std::memcmp(before_.data(), video_.memory(), before_.size()) != 0;
+    return video_.version() != before;
 }
 
 void Clock::waitMilliseconds(uint32_t milliseconds) {

@@ -3,7 +3,6 @@
 // routine runs only from idle(), waitMilliseconds() and waitKey(), never
 // beside the main line's screen output.
 
-#include <array>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -68,7 +67,6 @@ class Clock {
     uint32_t lastTick_ = 0xFFFFFFFF; // no tick count has this value
     int32_t expectedMinute_ = -1;    // of the day, or -1
     int64_t preparedFor_ = -1;       // the minute whose hand-over was done
-    std::array<uint8_t, platform::kScreenBytes> before_{};
 };
 
 } // namespace qv::posix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/posix/code_page.h"
 #include "platform/posix/curses_api.h"
@@ -94,6 +95,8 @@ bool Presenter::showing(const platform::Video& video) const {
 }
 
 void Presenter::present(const platform::Video& video) {
+    // Another video memory's versions say nothing of this one's rows.
+    const bool sameVideo = lastVideo_ == &video;
     lastVideo_ = &video;
     const Placement placement = Placement::forSize(surface_.lines(), surface_.columns());
     if (!(placement == placement_)) {
@@ -129,8 +132,12 @@ void Presenter::present(const platform::Video& video) {
     for (int row = 0; row < kRows; ++row) {
         const int y = placement_.terminalRow(row);
         const std::size_t rowAt = static_cast<std::size_t>(row) * kRowBytes;
-        if (y < 0 ||
-            (!repaint_ && std::memcmp(memory + rowAt, shown_.data() + rowAt, kRowBytes) == 0)) {
+        const uint32_t version = video.rowVersion(row);
+        const bool written =
+            std::exchange(seenVersions_[static_cast<std::size_t>(row)], version) != version ||
+            !sameVideo;
+        if (y < 0 || (!repaint_ && (!written || std::memcmp(memory + rowAt, shown_.data() + rowAt,
+                                                            kRowBytes) == 0))) {
             continue; // most rows stand as they were shown
         }
         for (int column = 0; column < kColumns; ++column) {

@@ -108,6 +108,8 @@ class Presenter {
     int cursorX_ = -1;
     const platform::Video* lastVideo_ = nullptr;
     std::array<uint8_t, platform::kScreenBytes> shown_{};
+    // Each row's version as last compared: a row not written since stands.
+    std::array<uint32_t, platform::kScreenRows> seenVersions_{};
     std::vector<CellChange> changes_; // of the presentation at hand
 };
 
