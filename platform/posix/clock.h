@@ -4,6 +4,7 @@
 // beside the main line's screen output.
 
 #include <cstdint>
+#include <ctime>
 
 #include "platform/platform.h"
 
@@ -15,6 +16,8 @@ class Keyboard;
 // Ticks since midnight at a millisecond of the day (1,193,180 / 65,536 a
 // second).
 uint32_t ticksAtMs(uint32_t msOfDay);
+// localtime_r's answer, the zone's rules looked up once a local minute.
+tm localTimeOf(time_t second);
 // Seconds since midnight as the tick count gives them (they change up to a
 // tick after the clock's).
 uint32_t tickSecondsAtMs(uint32_t msOfDay);

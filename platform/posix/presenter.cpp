@@ -238,11 +238,17 @@ int CursesSurface::columns() const {
 }
 
 void CursesSurface::clear() {
+    catchUp();
     attrset(A_NORMAL);
     erase();
 }
 
 void CursesSurface::cell(int y, int x, uint8_t character, uint8_t attribute) {
+    catchUp();
+    drawCell(y, x, character, attribute);
+}
+
+void CursesSurface::drawCell(int y, int x, uint8_t character, uint8_t attribute) {
     const CellStyle style = cellStyle(attribute, depth_);
     attr_t attributes = A_NORMAL;
     if (style.bold) {
@@ -271,6 +277,7 @@ void CursesSurface::cell(int y, int x, uint8_t character, uint8_t attribute) {
 }
 
 void CursesSurface::text(int y, int x, const std::string& text) {
+    catchUp();
     mvaddnstr(y, x, text.c_str(), -1);
 }
 
@@ -283,7 +290,43 @@ void CursesSurface::moveCursor(int y, int x) {
 }
 
 void CursesSurface::send() {
+    catchUp();
     refresh();
+}
+
+void CursesSurface::catchUp() {
+    if (behind_.empty()) {
+        return;
+    }
+    // The library's screens as the terminal shows them: the cells drawn and
+    // handed on as a refresh would, then marked as shown, so that its next
+    // refresh starts from the truth and sends none of them again.
+    int y = 0;
+    int x = 0;
+    getyx(curscr, y, x);
+    int drawY = 0; // where the drawing left its own cursor
+    int drawX = 0;
+    getyx(stdscr, drawY, drawX);
+    for (const CellChange& change : behind_) {
+        if (change.y < LINES && change.x < COLS) {
+            drawCell(change.y, change.x, change.character, change.attribute);
+        }
+    }
+    move(drawY, drawX);
+    wnoutrefresh(stdscr);
+    for (const CellChange& change : behind_) {
+        if (change.y < LINES && change.x < COLS) {
+            cchar_t shown;
+            mvwin_wch(newscr, change.y, change.x, &shown);
+            mvwadd_wch(curscr, change.y, change.x, &shown);
+        }
+        behindAt_[static_cast<std::size_t>(change.y) * behindColumns_ +
+                  static_cast<std::size_t>(change.x)] = -1;
+    }
+    wmove(curscr, y, x);
+    untouchwin(newscr);
+    untouchwin(curscr);
+    behind_.clear();
 }
 
 void CursesSurface::prepareCodes() {
@@ -378,24 +421,25 @@ bool CursesSurface::sendCells(const CellChange* changes, std::size_t count, bool
             return false;
         }
     }
-    // The library's screens as the terminal will show them: the cells drawn
-    // and handed on as a refresh would, then marked as shown, so that its
-    // next refresh sends none of them again.
+    // The library's screens are told only before it next draws (catchUp):
+    // an ordinary presentation touches none of their memory. The cursor
+    // stays where the library believes it.
+    if (behindColumns_ != static_cast<std::size_t>(COLS) ||
+        behindAt_.size() != static_cast<std::size_t>(LINES) * behindColumns_) {
+        catchUp();
+        behindColumns_ = static_cast<std::size_t>(COLS);
+        behindAt_.assign(static_cast<std::size_t>(LINES) * behindColumns_, -1);
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        cell(changes[i].y, changes[i].x, changes[i].character, changes[i].attribute);
+        int32_t& at = behindAt_[static_cast<std::size_t>(changes[i].y) * behindColumns_ +
+                                static_cast<std::size_t>(changes[i].x)];
+        if (at < 0) {
+            at = static_cast<int32_t>(behind_.size());
+            behind_.push_back(changes[i]);
+        } else {
+            behind_[static_cast<std::size_t>(at)] = changes[i];
+        }
     }
-    if (cursorVisible) {
-        move(cursorY, cursorX);
-    }
-    wnoutrefresh(stdscr);
-    for (std::size_t i = 0; i < count; ++i) {
-        cchar_t shown;
-        mvwin_wch(newscr, changes[i].y, changes[i].x, &shown);
-        mvwadd_wch(curscr, changes[i].y, changes[i].x, &shown);
-    }
-    wmove(curscr, y, x);
-    untouchwin(newscr);
-    untouchwin(curscr);
     bytes_.clear();
     appendCellBytes(bytes_, codes_, changes, count, y, x);
     writeAll(1, bytes_);

@@ -137,6 +137,9 @@ class CursesSurface : public Surface {
                    int cursorX) override;
 
   private:
+    void drawCell(int y, int x, uint8_t character, uint8_t attribute);
+    // Tells the library's screens of the cells sent without it since.
+    void catchUp();
     // The strings the cells' bytes need, for the terminal at hand.
     void prepareCodes();
     const std::string& address(int y, int x);
@@ -148,6 +151,11 @@ class CursesSurface : public Surface {
     int addressColumns_ = 0;             // the size the addresses were made for
     std::vector<std::string> addresses_; // by y * columns + x, made when first used
     std::string bytes_;                  // of the cells at hand, kept for its memory
+    // The cells sent without the library since it last drew, each once
+    // (behindAt_: by y * columns + x, its place in behind_, or -1).
+    std::vector<CellChange> behind_;
+    std::vector<int32_t> behindAt_;
+    std::size_t behindColumns_ = 0;
 };
 
 } // namespace qv::posix
