@@ -345,23 +345,37 @@ void CursesSurface::prepareCodes() {
     // leaves them out.
     const int noColourVideo = colours ? std::max(tigetnum("ncv"), 0) : 0;
     // ncv's bits: reverse 4, blink 8, bold 32.
-    const auto mode = [&](bool on, const char* name, int bit, bool coloured) {
-        return on && !(coloured && (noColourVideo & bit) != 0) ? capability(name) : std::string();
+    // Each capability looked up and each colour formatted once, not for
+    // every one of the 256 attributes.
+    const std::string bold = capability("bold");
+    const std::string reverse = capability("rev");
+    const std::string blink = capability("blink");
+    std::array<std::string, 16> foregrounds;
+    std::array<std::string, 16> backgrounds;
+    const auto colour = [](std::array<std::string, 16>& made, const char* name, short number) {
+        std::string& bytes = made[static_cast<std::size_t>(number & 0x0F)];
+        if (bytes.empty()) {
+            bytes = formatted(tiparm(tigetstr(name), number));
+        }
+        return bytes;
+    };
+    const auto mode = [&](bool on, const std::string& bytes, int bit, bool coloured) {
+        return on && !(coloured && (noColourVideo & bit) != 0) ? bytes : std::string();
     };
     for (int attribute = 0; attribute < 256; ++attribute) {
         const CellStyle style = cellStyle(static_cast<uint8_t>(attribute), depth_);
         const short pair = style.pair < COLOR_PAIRS ? style.pair : 0;
         std::string& bytes = codes_.attribute[static_cast<std::size_t>(attribute)];
-        bytes = mode(style.bold, "bold", 32, pair > 0) + mode(style.reverse, "rev", 4, pair > 0) +
-                mode(style.blink, "blink", 8, pair > 0);
+        bytes = mode(style.bold, bold, 32, pair > 0) + mode(style.reverse, reverse, 4, pair > 0) +
+                mode(style.blink, blink, 8, pair > 0);
         codes_.coloursOnly[static_cast<std::size_t>(attribute)] = pair > 0 && bytes.empty();
         codes_.setsColours[static_cast<std::size_t>(attribute)] = pair > 0;
         if (pair > 0) {
             short foreground = 0;
             short background = 0;
             pairColours(depth_, pair, foreground, background);
-            bytes += formatted(tiparm(tigetstr("setaf"), foreground)) +
-                     formatted(tiparm(tigetstr("setab"), background));
+            bytes += colour(foregrounds, "setaf", foreground);
+            bytes += colour(backgrounds, "setab", background);
         }
     }
     // SGR 0 sets the terminal's own colours as well.
