@@ -104,12 +104,10 @@ void Presenter::present(const platform::Video& video) {
         repaint_ = true;
     }
     bool drawn = false;
-    if (repaint_) {
-        surface_.clear();
-        drawn = true;
-    }
     if (placement_.fit == Placement::Fit::TooSmall) {
         if (repaint_) {
+            surface_.clear();
+            drawn = true;
             const std::vector<std::string> notice = sizeNotice(surface_.columns(), surface_.utf8());
             for (std::size_t row = 0; row < notice.size(); ++row) {
                 surface_.text(static_cast<int>(row), 0, notice[row]);
@@ -152,8 +150,12 @@ void Presenter::present(const platform::Video& video) {
     }
     const bool repainted = repaint_;
     repaint_ = false;
-    if (!repainted && sendChanges(video)) {
+    if (sendChanges(video, repainted)) {
         return;
+    }
+    if (repainted) {
+        surface_.clear();
+        drawn = true;
     }
     for (const CellChange& change : changes_) {
         surface_.cell(change.y, change.x, change.character, change.attribute);
@@ -169,15 +171,23 @@ Presenter::CursorPlace Presenter::cursorPlace(const platform::Video& video) cons
     return {visible, y, placement_.terminalColumn(column)};
 }
 
-bool Presenter::sendChanges(const platform::Video& video) {
-    // The few cells of an ordinary presentation (the clock's second): the
-    // cursor's look stays as it is.
+bool Presenter::sendChanges(const platform::Video& video, bool repainted) {
+    // The few cells of an ordinary presentation (the clock's second), or
+    // every cell of a repaint on a cleared terminal; the cursor's look stays
+    // as it is, but a repaint sets it first.
     const CursorPlace place = cursorPlace(video);
-    if (changes_.empty() || changes_.size() > kMostCellsSentAlone ||
-        static_cast<int>(place.visible) != cursorShown_) {
+    if (changes_.empty() || (!repainted && changes_.size() > kMostCellsSentAlone)) {
         return false;
     }
-    if (!surface_.sendCells(changes_.data(), changes_.size(), place.visible, place.y, place.x)) {
+    if (static_cast<int>(place.visible) != cursorShown_) {
+        if (!repainted) {
+            return false;
+        }
+        surface_.showCursor(place.visible);
+        cursorShown_ = place.visible;
+    }
+    if (!surface_.sendCells(changes_.data(), changes_.size(), place.visible, place.y, place.x,
+                            repainted)) {
         return false;
     }
     if (place.visible) {
@@ -399,6 +409,8 @@ void CursesSurface::prepareCodes() {
     }
     codes_.utf8 = utf8_;
     codes_.moveInAttributes = tigetflag("msgr") > 0;
+    codes_.clear = capability("clear");
+    codes_.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     codes_.address = [this](int y, int x) -> const std::string& { return address(y, x); };
     codesReady_ = true;
 }
@@ -415,10 +427,49 @@ const std::string& CursesSurface::address(int y, int x) {
     return bytes;
 }
 
+bool CursesSurface::cellsFit(const CellChange* changes, std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (needsLineSet(changes[i].character, utf8_) || changes[i].y >= LINES ||
+            changes[i].x >= COLS) {
+            return false;
+        }
+        // A glyph in the last cell scrolls a terminal that wraps at once:
+        // the library knows how to fill it.
+        if (codes_.lastCellScrolls && changes[i].y == LINES - 1 && changes[i].x == COLS - 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CursesSurface::sendCells(const CellChange* changes, std::size_t count, bool cursorVisible,
-                              int cursorY, int cursorX) {
-    if (!codesReady_) {
+                              int cursorY, int cursorX, bool clearFirst) {
+    // Out of its mode (a command had the terminal) the library's next
+    // refresh first takes the terminal back: the alternate screen, the keypad.
+    if (!codesReady_ || isendwin() || (clearFirst && codes_.clear.empty()) ||
+        !cellsFit(changes, count)) {
         return false;
+    }
+    if (clearFirst) {
+        // The library's screens as the cleared terminal will be: blank,
+        // nothing left to refresh (a key's read would otherwise send what
+        // they held), the cursor where this leaves it; the cells follow as
+        // below.
+        const int endY = cursorVisible ? cursorY : 0;
+        const int endX = cursorVisible ? cursorX : 0;
+        if (endY < 0 || endX < 0 || endY >= LINES || endX >= COLS) {
+            return false;
+        }
+        clearok(curscr, FALSE);
+        for (WINDOW* screen : {stdscr, newscr, curscr}) {
+            werase(screen);
+            untouchwin(screen);
+        }
+        wmove(curscr, endY, endX);
+        wmove(stdscr, endY, endX);
+        wnoutrefresh(stdscr);
+        behind_.clear();
+        std::fill(behindAt_.begin(), behindAt_.end(), -1);
     }
     // Where the library left the terminal's cursor: it stays there, so that
     // the library's next moves start from where they believe.
@@ -428,12 +479,6 @@ bool CursesSurface::sendCells(const CellChange* changes, std::size_t count, bool
     if ((cursorVisible && (cursorY != y || cursorX != x)) || y < 0 || x < 0 || y >= LINES ||
         x >= COLS) {
         return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (needsLineSet(changes[i].character, utf8_) || changes[i].y >= LINES ||
-            changes[i].x >= COLS) {
-            return false;
-        }
     }
     // The library's screens are told only before it next draws (catchUp):
     // an ordinary presentation touches none of their memory. The cursor
@@ -455,6 +500,12 @@ bool CursesSurface::sendCells(const CellChange* changes, std::size_t count, bool
         }
     }
     bytes_.clear();
+    if (clearFirst) {
+        // In the terminal's own colours, as the library clears; what stood
+        // beyond the screen goes with it.
+        bytes_ = codes_.normal + codes_.clear;
+    }
+    codes_.columns = COLS;
     appendCellBytes(bytes_, codes_, changes, count, y, x);
     writeAll(1, bytes_);
     return true;

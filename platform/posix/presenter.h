@@ -58,10 +58,12 @@ class Surface {
     // Sends what was drawn since the last send.
     virtual void send() = 0;
     // Draws and sends the changed cells at once, the cursor left where it
-    // stands (and shown there when `cursorVisible`, at cursorY, cursorX);
-    // false where it cannot, and then nothing is drawn.
+    // stands (and shown there when `cursorVisible`, at cursorY, cursorX),
+    // on a terminal cleared first when `clearFirst`; false where it cannot,
+    // and then nothing is drawn.
     virtual bool sendCells(const CellChange* /*changes*/, std::size_t /*count*/,
-                           bool /*cursorVisible*/, int /*cursorY*/, int /*cursorX*/) {
+                           bool /*cursorVisible*/, int /*cursorY*/, int /*cursorX*/,
+                           bool /*clearFirst*/) {
         return false;
     }
 };
@@ -97,7 +99,7 @@ class Presenter {
     };
     CursorPlace cursorPlace(const platform::Video& video) const;
     // The changed cells through the surface's own bytes, when it can.
-    bool sendChanges(const platform::Video& video);
+    bool sendChanges(const platform::Video& video, bool repainted);
     void placeCursor(const platform::Video& video, bool drawn);
 
     Surface& surface_;
@@ -134,10 +136,13 @@ class CursesSurface : public Surface {
     // The cells' bytes written at once, without the terminal library's
     // refresh; its screens are told what the terminal shows now.
     bool sendCells(const CellChange* changes, std::size_t count, bool cursorVisible, int cursorY,
-                   int cursorX) override;
+                   int cursorX, bool clearFirst) override;
 
   private:
     void drawCell(int y, int x, uint8_t character, uint8_t attribute);
+    // The cells can be sent without the library: glyphs of the locale, on
+    // the terminal, not scrolling it.
+    bool cellsFit(const CellChange* changes, std::size_t count) const;
     // Tells the library's screens of the cells sent without it since.
     void catchUp();
     // The strings the cells' bytes need, for the terminal at hand.
