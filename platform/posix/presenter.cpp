@@ -138,13 +138,26 @@ void Presenter::present(const platform::Video& video) {
                                                             kRowBytes) == 0))) {
             continue; // most rows stand as they were shown
         }
-        for (int column = 0; column < kColumns; ++column) {
-            const int at = (row * kColumns + column) * 2;
-            if (repaint_ || memory[at] != shown_[at] || memory[at + 1] != shown_[at + 1]) {
-                changes_.push_back(
-                    {y, placement_.terminalColumn(column), memory[at], memory[at + 1]});
-                shown_[at] = memory[at];
-                shown_[at + 1] = memory[at + 1];
+        // Four cells at a time: a row written holds a few changed cells.
+        constexpr int kCellsAWord = sizeof(uint64_t) / 2;
+        static_assert(kColumns % kCellsAWord == 0);
+        for (int first = 0; first < kColumns; first += kCellsAWord) {
+            const std::size_t wordAt = rowAt + static_cast<std::size_t>(first) * 2;
+            uint64_t now = 0;
+            uint64_t was = 0;
+            std::memcpy(&now, memory + wordAt, sizeof now);
+            std::memcpy(&was, shown_.data() + wordAt, sizeof was);
+            if (!repaint_ && now == was) {
+                continue;
+            }
+            for (int column = first; column < first + kCellsAWord; ++column) {
+                const std::size_t at = rowAt + static_cast<std::size_t>(column) * 2;
+                if (repaint_ || memory[at] != shown_[at] || memory[at + 1] != shown_[at + 1]) {
+                    changes_.push_back(
+                        {y, placement_.terminalColumn(column), memory[at], memory[at + 1]});
+                    shown_[at] = memory[at];
+                    shown_[at + 1] = memory[at + 1];
+                }
             }
         }
     }
