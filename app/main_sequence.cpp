@@ -25,11 +25,15 @@ namespace {
     }
     // The platform clears, with no process: nothing the shell showed is lost.
     core.launcher.clearScreen();
-    core.layout.setupScreen();
     // The minute the scheduler starts in is not served on the day of the start.
     core.servedMinutes.start(platform.readClock());
-    readScript(platform, core.settings, core.screen, core.exit, core.tasks,
-               &core.watcher.readIdentity());
+    // Read while the terminal takes the clearing in, before the screen is
+    // set up; nothing is shown before the screen is drawn, so the console
+    // tells of the reading and its fault as it would have.
+    const ScriptReading reading = loadScript(platform, core.settings.scriptName, true, core.tasks,
+                                             &core.watcher.readIdentity());
+    core.layout.setupScreen();
+    reportScriptReading(core.settings, core.screen, core.exit, reading);
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());

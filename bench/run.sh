@@ -18,6 +18,7 @@
 #   4. scale: start-up to the drawn screen and peak memory for 10, 1,000 and
 #      65,535 task lines beside less, peak memory for scripts of 1,000,000
 #      lines and of CHECK, and the micro-benchmarks of one idle poll.
+# PARTS=34 (say) runs only those parts; all four by default.
 # With PEERS=1 (the default where they are installed and this runs as root;
 # PEERS=0 leaves them out) atd and cron run beside it in 1 and 2, in the
 # foreground, started and stopped by their process ids. Each figure is printed
@@ -34,6 +35,9 @@ BUILD=${1:-$ROOT/build-bench}
 IDLE_SECONDS=${IDLE_SECONDS:-120}
 START_SAMPLES=${START_SAMPLES:-8}
 KEY_COUNT=${KEY_COUNT:-200}
+# The parts to run, by number: PARTS=34 runs the key answer and the scale.
+PARTS=${PARTS:-1234}
+part() { [[ $PARTS == *"$1"* ]]; }
 
 for tool in cmake tmux awk; do
     command -v "$tool" >/dev/null || {
@@ -166,6 +170,7 @@ write_script() { # FILE COUNT
 }
 
 # --- 1. Idle cost -------------------------------------------------------------
+if part 1; then
 # The figures of one process over the window, from /proc: processor
 # nanoseconds, voluntary and involuntary switches, write calls, bytes written
 # and utime + stime in clock ticks.
@@ -304,7 +309,10 @@ fi
 for name in idle nss blank many; do session_end "$name"; done
 tmux_ kill-session -t writer >/dev/null 2>&1
 
+fi
+
 # --- 2. Task start ------------------------------------------------------------
+if part 2; then
 # Every kind of start gets slots of its own: a zone whose clock is a whole
 # number of seconds ahead of UTC (TZ=QVB-0:00:SS), so that the minute
 # boundaries of all of them fall in one real minute, spread over it, and all
@@ -429,7 +437,10 @@ target "start: worst" "$(printf '%.3f ms' "${worst[scheduler]}")" \
 printf '   the log line on disk before the command: %+.3f ms (median with a log book less without)\n' \
     "$(calc "${median[logbook]} - ${median[scheduler]}")"
 
+fi
+
 # --- 3. Key answer ------------------------------------------------------------
+if part 3; then
 echo "== 3. key answer: Down and Up by turns on a pty (TERM=xterm-256color), beside less and a raw echo"
 dir=$WORK/keys
 mkdir -p "$dir"
@@ -466,7 +477,10 @@ else
     target "keys: answered" "no" "yes" 0
 fi
 
+fi
+
 # --- 4. Scale -----------------------------------------------------------------
+if part 4; then
 echo "== 4. scale: start-up to the drawn screen and peak memory (pty, 5 runs each), beside less"
 # Start-ups of COMMAND in DIRECTORY until MARKER: "MEDIAN WORST PEAK_KB".
 startups() { # DIRECTORY MARKER COMMAND...
@@ -555,6 +569,8 @@ printf '   idle poll: %.1f ns at 10 lines, %.1f ns at 65,535 lines (x %.2f)\n' "
     "$poll65535" "$(calc "$poll65535 / $poll10")"
 target "scale: idle poll at 65,535 lines" "$(printf '%.1f ns' "$poll65535")" \
     "$(printf 'at most 2 x %.1f ns at 10' "$poll10")" "$(is_true "$poll65535 <= 2 * $poll10")"
+
+fi
 
 echo "== summary: target, figure, goal (load at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
 printf '   %s\n' "${SUMMARY[@]}"

@@ -8,6 +8,12 @@ void Video::putCell(int row, int column, uint8_t character, uint8_t attribute) {
     const int at = offset(row, column);
     memory_[at] = character;
     memory_[at + 1] = attribute;
+    touch(row);
+}
+
+void Video::putAttribute(int row, int column, uint8_t attribute) {
+    memory_[offset(row, column) + 1] = attribute;
+    touch(row);
 }
 
 void Video::setCursor(int row, int column) {
@@ -33,6 +39,7 @@ void Video::scrollWindow(bool up, int top, int left, int bottom, int right, int 
     if (up) {
         for (int row = top; row + rows <= bottom; ++row) {
             std::copy_n(rowAt(row + rows), width, rowAt(row));
+            touch(row);
         }
         for (int row = bottom - rows + 1; row <= bottom; ++row) {
             for (int column = left; column <= right; ++column) {
@@ -42,6 +49,7 @@ void Video::scrollWindow(bool up, int top, int left, int bottom, int right, int 
     } else {
         for (int row = bottom; row - rows >= top; --row) {
             std::copy_n(rowAt(row - rows), width, rowAt(row));
+            touch(row);
         }
         for (int row = top; row < top + rows; ++row) {
             for (int column = left; column <= right; ++column) {
@@ -64,6 +72,7 @@ void Video::blank() {
         memory_[at] = ' ';
         memory_[at + 1] = 0x07;
     }
+    touchAll();
     cursorRow_ = 0;
     cursorColumn_ = 0;
 }

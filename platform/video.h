@@ -3,6 +3,7 @@
 // the terminal and for tests: the core writes cells directly, as on the PC.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qv::platform {
@@ -18,11 +19,21 @@ class Video {
     Video() { blank(); }
 
     // Cell (r, c) at byte (r * 80 + c) * 2: character byte, attribute byte.
-    uint8_t* memory() { return memory_.data(); }
+    // Written through the pointer, any row may have changed.
+    uint8_t* memory() {
+        touchAll();
+        return memory_.data();
+    }
     const uint8_t* memory() const { return memory_.data(); }
     uint8_t charAt(int row, int column) const { return memory_[offset(row, column)]; }
     uint8_t attrAt(int row, int column) const { return memory_[offset(row, column) + 1]; }
     void putCell(int row, int column, uint8_t character, uint8_t attribute);
+    void putAttribute(int row, int column, uint8_t attribute);
+    // Counted up by every write to a row's cells (and version by every
+    // write), so that whoever watches the screen compares a few counters, not
+    // the memory, and looks only at the rows written since.
+    uint32_t rowVersion(int row) const { return rowVersions_[static_cast<std::size_t>(row)]; }
+    uint32_t version() const { return version_; }
 
     // INT 10h 02h / 03h: the hardware cursor of display page 0.
     void setCursor(int row, int column);
@@ -46,8 +57,20 @@ class Video {
 
   private:
     static int offset(int row, int column) { return (row * kScreenColumns + column) * 2; }
+    void touch(int row) {
+        ++rowVersions_[static_cast<std::size_t>(row)];
+        ++version_;
+    }
+    void touchAll() {
+        for (uint32_t& row : rowVersions_) {
+            ++row;
+        }
+        ++version_;
+    }
 
     std::array<uint8_t, kScreenBytes> memory_{};
+    std::array<uint32_t, kScreenRows> rowVersions_{};
+    uint32_t version_ = 0;
     int cursorRow_ = 0;
     int cursorColumn_ = 0;
     uint16_t cursorShape_ = kNormalCursorShape;

@@ -15,15 +15,19 @@ constexpr std::size_t kCommandRoom = 35 * 4;
 
 } // namespace
 
-RunHistory::RunHistory() : ring_(kCapacity) {
-    for (RunRecord& run : ring_) {
-        run.row.reserve(kRowRoom);
-        run.command.reserve(kCommandRoom);
-    }
-}
+RunHistory::RunHistory() = default;
 
 void RunHistory::record(const platform::ClockReading& start, uint16_t status,
                         const std::string& command, const std::string& shown) {
+    if (ring_.empty()) {
+        // All of the room at the first run, not at the start, which it
+        // would slow by a fifth of a millisecond.
+        ring_.resize(kCapacity);
+        for (RunRecord& room : ring_) {
+            room.row.reserve(kRowRoom);
+            room.command.reserve(kCommandRoom);
+        }
+    }
     RunRecord& run = ring_[next_];
     // DD.MM. HH:MM:SS SSS and the command, written into the room kept.
     run.row.clear();

@@ -1,8 +1,8 @@
 #pragma once
 // The runs of this scheduler run, newest first, as the history shows them:
 // the start's date and time, the exit status and the command. The last
-// runs are kept in a ring that takes all its room at the start, so that a
-// run of months holds the same memory from its first hour to its end.
+// runs are kept in a ring that takes all its room at the first run, so that
+// a run of months holds the same memory from then to its end.
 
 #include <cstdint>
 #include <string>

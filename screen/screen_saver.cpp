@@ -1,6 +1,7 @@
 #include "screen/screen_saver.h"
 
 #include <new>
+#include <utility>
 
 #include "foundation/program_end.h"
 #include "foundation/settings.h"
@@ -42,7 +43,7 @@ void ScreenSaver::toggleScreenSaver() {
 }
 
 void ScreenSaver::saveScreen() {
-    const uint8_t* memory = platform_.video().memory();
+    const uint8_t* memory = std::as_const(platform_.video()).memory();
     try {
         SavedScreen entry;
         entry.top = 0;

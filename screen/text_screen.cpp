@@ -36,7 +36,7 @@ void TextScreen::putCell(int row, int column, uint8_t character, uint8_t attribu
 
 void TextScreen::putAttribute(int row, int column, uint8_t attribute) {
     if (onScreen(row, column)) {
-        platform_.video().memory()[(row * platform::kScreenColumns + column) * 2 + 1] = attribute;
+        platform_.video().putAttribute(row, column, attribute);
     }
 }
 

@@ -458,9 +458,14 @@ ScriptReading loadScript(platform::Platform& platform, const std::string& script
 
 void readScript(platform::Platform& platform, const Settings& settings, Console& console,
                 ProgramEnd& end, TaskList& tasks, platform::FileIdentity* identity) {
+    reportScriptReading(settings, console, end,
+                        loadScript(platform, settings.scriptName, true, tasks, identity));
+}
+
+void reportScriptReading(const Settings& settings, Console& console, ProgramEnd& end,
+                         const ScriptReading& reading) {
     console.consoleNewLine();
     console.consolePrint(-1, "Reading Script File ...");
-    const ScriptReading reading = loadScript(platform, settings.scriptName, true, tasks, identity);
     if (!reading.good()) {
         end.fatalStop(scriptFaultMessage(reading.first, settings.shownScriptName, true));
     }

@@ -122,5 +122,9 @@ ScriptReading loadScript(platform::Platform& platform, const std::string& script
 // through the fatal stop at the first fault.
 void readScript(platform::Platform& platform, const Settings& settings, Console& console,
                 ProgramEnd& end, TaskList& tasks, platform::FileIdentity* identity = nullptr);
+// The same for a script loaded (firstFaultEnds) before the screen was set up:
+// the console shows what readScript would have shown.
+void reportScriptReading(const Settings& settings, Console& console, ProgramEnd& end,
+                         const ScriptReading& reading);
 
 } // namespace qv

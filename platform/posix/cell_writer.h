@@ -37,6 +37,10 @@ struct CellCodes {
     bool utf8 = true;
     // Whether a move may be made with attributes set.
     bool moveInAttributes = true;
+    // The whole terminal cleared, the cursor home; empty where it cannot.
+    std::string clear;
+    // A glyph in the terminal's last cell scrolls it (wrapping at once).
+    bool lastCellScrolls = false;
 };
 
 // Appends the bytes for the cells in order, ending in normal attributes with

@@ -28,11 +28,34 @@ struct LocalNow {
     uint8_t hundredths = 0;
 };
 
+} // namespace
+
+// Within the local minute of the second asked for last, a later second is
+// that time and the seconds between: zones change their offset at the start
+// of a local minute, and the zone's rules are then looked up once a minute,
+// not at every poll.
+tm localTimeOf(time_t second) {
+    static time_t lastSecond = 0;
+    static tm last{};
+    static bool known = false;
+    if (known && second >= lastSecond && second - lastSecond <= 59 - last.tm_sec) {
+        tm local = last;
+        local.tm_sec += static_cast<int>(second - lastSecond);
+        return local;
+    }
+    localtime_r(&second, &last);
+    lastSecond = second;
+    known = true;
+    return last;
+}
+
+namespace {
+
 LocalNow localNow() {
     timeval now{};
     gettimeofday(&now, nullptr);
     LocalNow result;
-    localtime_r(&now.tv_sec, &result.local);
+    result.local = localTimeOf(now.tv_sec);
     const uint32_t second =
         (static_cast<uint32_t>(result.local.tm_hour) * 60 + result.local.tm_min) * 60 +
         std::min(result.local.tm_sec, 59);
@@ -132,11 +155,11 @@ bool Clock::runDueTick() {
     if (!vector_) {
         return false;
     }
-    // Most ticks paint nothing; only a changed screen needs presenting.
-    std::memcpy(before_.data(), video_.memory(), before_.size());
+    // Most ticks paint nothing; only a painted screen needs presenting.
+    const uint32_t before = video_.version();
     const platform::TickRoutine routine = vector_; // the routine may set the vector
     routine();
-    return std::memcmp(before_.data(), video_.memory(), before_.size()) != 0;
+    return video_.version() != before;
 }
 
 void Clock::waitMilliseconds(uint32_t milliseconds) {

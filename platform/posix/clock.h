@@ -3,8 +3,8 @@
 // routine runs only from idle(), waitMilliseconds() and waitKey(), never
 // beside the main line's screen output.
 
-#include <array>
 #include <cstdint>
+#include <ctime>
 
 #include "platform/platform.h"
 
@@ -16,6 +16,8 @@ class Keyboard;
 // Ticks since midnight at a millisecond of the day (1,193,180 / 65,536 a
 // second).
 uint32_t ticksAtMs(uint32_t msOfDay);
+// localtime_r's answer, the zone's rules looked up once a local minute.
+tm localTimeOf(time_t second);
 // Seconds since midnight as the tick count gives them (they change up to a
 // tick after the clock's).
 uint32_t tickSecondsAtMs(uint32_t msOfDay);
@@ -68,7 +70,6 @@ class Clock {
     uint32_t lastTick_ = 0xFFFFFFFF; // no tick count has this value
     int32_t expectedMinute_ = -1;    // of the day, or -1
     int64_t preparedFor_ = -1;       // the minute whose hand-over was done
-    std::array<uint8_t, platform::kScreenBytes> before_{};
 };
 
 } // namespace qv::posix

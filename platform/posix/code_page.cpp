@@ -167,8 +167,10 @@ void appendTerminalChar(std::string& out, uint8_t code, bool utf8) {
 
 bool utf8Locale() {
     static const bool utf8 = [] {
-        std::setlocale(LC_ALL, "");
-        std::setlocale(LC_NUMERIC, "C");
+        // The character type is all the program takes from the locale (the
+        // encoding, and letters without regard to case); loading every
+        // category would read a dozen files more at each start.
+        std::setlocale(LC_CTYPE, "");
         const char* codeset = nl_langinfo(CODESET);
         return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
     }();

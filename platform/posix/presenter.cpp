@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/posix/code_page.h"
 #include "platform/posix/curses_api.h"
@@ -94,6 +95,8 @@ bool Presenter::showing(const platform::Video& video) const {
 }
 
 void Presenter::present(const platform::Video& video) {
+    // Another video memory's versions say nothing of this one's rows.
+    const bool sameVideo = lastVideo_ == &video;
     lastVideo_ = &video;
     const Placement placement = Placement::forSize(surface_.lines(), surface_.columns());
     if (!(placement == placement_)) {
@@ -101,12 +104,10 @@ void Presenter::present(const platform::Video& video) {
         repaint_ = true;
     }
     bool drawn = false;
-    if (repaint_) {
-        surface_.clear();
-        drawn = true;
-    }
     if (placement_.fit == Placement::Fit::TooSmall) {
         if (repaint_) {
+            surface_.clear();
+            drawn = true;
             const std::vector<std::string> notice = sizeNotice(surface_.columns(), surface_.utf8());
             for (std::size_t row = 0; row < notice.size(); ++row) {
                 surface_.text(static_cast<int>(row), 0, notice[row]);
@@ -129,24 +130,45 @@ void Presenter::present(const platform::Video& video) {
     for (int row = 0; row < kRows; ++row) {
         const int y = placement_.terminalRow(row);
         const std::size_t rowAt = static_cast<std::size_t>(row) * kRowBytes;
-        if (y < 0 ||
-            (!repaint_ && std::memcmp(memory + rowAt, shown_.data() + rowAt, kRowBytes) == 0)) {
+        const uint32_t version = video.rowVersion(row);
+        const bool written =
+            std::exchange(seenVersions_[static_cast<std::size_t>(row)], version) != version ||
+            !sameVideo;
+        if (y < 0 || (!repaint_ && (!written || std::memcmp(memory + rowAt, shown_.data() + rowAt,
+                                                            kRowBytes) == 0))) {
             continue; // most rows stand as they were shown
         }
-        for (int column = 0; column < kColumns; ++column) {
-            const int at = (row * kColumns + column) * 2;
-            if (repaint_ || memory[at] != shown_[at] || memory[at + 1] != shown_[at + 1]) {
-                changes_.push_back(
-                    {y, placement_.terminalColumn(column), memory[at], memory[at + 1]});
-                shown_[at] = memory[at];
-                shown_[at + 1] = memory[at + 1];
+        // Four cells at a time: a row written holds a few changed cells.
+        constexpr int kCellsAWord = sizeof(uint64_t) / 2;
+        static_assert(kColumns % kCellsAWord == 0);
+        for (int first = 0; first < kColumns; first += kCellsAWord) {
+            const std::size_t wordAt = rowAt + static_cast<std::size_t>(first) * 2;
+            uint64_t now = 0;
+            uint64_t was = 0;
+            std::memcpy(&now, memory + wordAt, sizeof now);
+            std::memcpy(&was, shown_.data() + wordAt, sizeof was);
+            if (!repaint_ && now == was) {
+                continue;
+            }
+            for (int column = first; column < first + kCellsAWord; ++column) {
+                const std::size_t at = rowAt + static_cast<std::size_t>(column) * 2;
+                if (repaint_ || memory[at] != shown_[at] || memory[at + 1] != shown_[at + 1]) {
+                    changes_.push_back(
+                        {y, placement_.terminalColumn(column), memory[at], memory[at + 1]});
+                    shown_[at] = memory[at];
+                    shown_[at + 1] = memory[at + 1];
+                }
             }
         }
     }
     const bool repainted = repaint_;
     repaint_ = false;
-    if (!repainted && sendChanges(video)) {
+    if (sendChanges(video, repainted)) {
         return;
+    }
+    if (repainted) {
+        surface_.clear();
+        drawn = true;
     }
     for (const CellChange& change : changes_) {
         surface_.cell(change.y, change.x, change.character, change.attribute);
@@ -162,15 +184,23 @@ Presenter::CursorPlace Presenter::cursorPlace(const platform::Video& video) cons
     return {visible, y, placement_.terminalColumn(column)};
 }
 
-bool Presenter::sendChanges(const platform::Video& video) {
-    // The few cells of an ordinary presentation (the clock's second): the
-    // cursor's look stays as it is.
+bool Presenter::sendChanges(const platform::Video& video, bool repainted) {
+    // The few cells of an ordinary presentation (the clock's second), or
+    // every cell of a repaint on a cleared terminal; the cursor's look stays
+    // as it is, but a repaint sets it first.
     const CursorPlace place = cursorPlace(video);
-    if (changes_.empty() || changes_.size() > kMostCellsSentAlone ||
-        static_cast<int>(place.visible) != cursorShown_) {
+    if (changes_.empty() || (!repainted && changes_.size() > kMostCellsSentAlone)) {
         return false;
     }
-    if (!surface_.sendCells(changes_.data(), changes_.size(), place.visible, place.y, place.x)) {
+    if (static_cast<int>(place.visible) != cursorShown_) {
+        if (!repainted) {
+            return false;
+        }
+        surface_.showCursor(place.visible);
+        cursorShown_ = place.visible;
+    }
+    if (!surface_.sendCells(changes_.data(), changes_.size(), place.visible, place.y, place.x,
+                            repainted)) {
         return false;
     }
     if (place.visible) {
@@ -231,11 +261,17 @@ int CursesSurface::columns() const {
 }
 
 void CursesSurface::clear() {
+    catchUp();
     attrset(A_NORMAL);
     erase();
 }
 
 void CursesSurface::cell(int y, int x, uint8_t character, uint8_t attribute) {
+    catchUp();
+    drawCell(y, x, character, attribute);
+}
+
+void CursesSurface::drawCell(int y, int x, uint8_t character, uint8_t attribute) {
     const CellStyle style = cellStyle(attribute, depth_);
     attr_t attributes = A_NORMAL;
     if (style.bold) {
@@ -264,6 +300,7 @@ void CursesSurface::cell(int y, int x, uint8_t character, uint8_t attribute) {
 }
 
 void CursesSurface::text(int y, int x, const std::string& text) {
+    catchUp();
     mvaddnstr(y, x, text.c_str(), -1);
 }
 
@@ -276,7 +313,43 @@ void CursesSurface::moveCursor(int y, int x) {
 }
 
 void CursesSurface::send() {
+    catchUp();
     refresh();
+}
+
+void CursesSurface::catchUp() {
+    if (behind_.empty()) {
+        return;
+    }
+    // The library's screens as the terminal shows them: the cells drawn and
+    // handed on as a refresh would, then marked as shown, so that its next
+    // refresh starts from the truth and sends none of them again.
+    int y = 0;
+    int x = 0;
+    getyx(curscr, y, x);
+    int drawY = 0; // where the drawing left its own cursor
+    int drawX = 0;
+    getyx(stdscr, drawY, drawX);
+    for (const CellChange& change : behind_) {
+        if (change.y < LINES && change.x < COLS) {
+            drawCell(change.y, change.x, change.character, change.attribute);
+        }
+    }
+    move(drawY, drawX);
+    wnoutrefresh(stdscr);
+    for (const CellChange& change : behind_) {
+        if (change.y < LINES && change.x < COLS) {
+            cchar_t shown;
+            mvwin_wch(newscr, change.y, change.x, &shown);
+            mvwadd_wch(curscr, change.y, change.x, &shown);
+        }
+        behindAt_[static_cast<std::size_t>(change.y) * behindColumns_ +
+                  static_cast<std::size_t>(change.x)] = -1;
+    }
+    wmove(curscr, y, x);
+    untouchwin(newscr);
+    untouchwin(curscr);
+    behind_.clear();
 }
 
 void CursesSurface::prepareCodes() {
@@ -295,23 +368,37 @@ void CursesSurface::prepareCodes() {
     // leaves them out.
     const int noColourVideo = colours ? std::max(tigetnum("ncv"), 0) : 0;
     // ncv's bits: reverse 4, blink 8, bold 32.
-    const auto mode = [&](bool on, const char* name, int bit, bool coloured) {
-        return on && !(coloured && (noColourVideo & bit) != 0) ? capability(name) : std::string();
+    // Each capability looked up and each colour formatted once, not for
+    // every one of the 256 attributes.
+    const std::string bold = capability("bold");
+    const std::string reverse = capability("rev");
+    const std::string blink = capability("blink");
+    std::array<std::string, 16> foregrounds;
+    std::array<std::string, 16> backgrounds;
+    const auto colour = [](std::array<std::string, 16>& made, const char* name, short number) {
+        std::string& bytes = made[static_cast<std::size_t>(number & 0x0F)];
+        if (bytes.empty()) {
+            bytes = formatted(tiparm(tigetstr(name), number));
+        }
+        return bytes;
+    };
+    const auto mode = [&](bool on, const std::string& bytes, int bit, bool coloured) {
+        return on && !(coloured && (noColourVideo & bit) != 0) ? bytes : std::string();
     };
     for (int attribute = 0; attribute < 256; ++attribute) {
         const CellStyle style = cellStyle(static_cast<uint8_t>(attribute), depth_);
         const short pair = style.pair < COLOR_PAIRS ? style.pair : 0;
         std::string& bytes = codes_.attribute[static_cast<std::size_t>(attribute)];
-        bytes = mode(style.bold, "bold", 32, pair > 0) + mode(style.reverse, "rev", 4, pair > 0) +
-                mode(style.blink, "blink", 8, pair > 0);
+        bytes = mode(style.bold, bold, 32, pair > 0) + mode(style.reverse, reverse, 4, pair > 0) +
+                mode(style.blink, blink, 8, pair > 0);
         codes_.coloursOnly[static_cast<std::size_t>(attribute)] = pair > 0 && bytes.empty();
         codes_.setsColours[static_cast<std::size_t>(attribute)] = pair > 0;
         if (pair > 0) {
             short foreground = 0;
             short background = 0;
             pairColours(depth_, pair, foreground, background);
-            bytes += formatted(tiparm(tigetstr("setaf"), foreground)) +
-                     formatted(tiparm(tigetstr("setab"), background));
+            bytes += colour(foregrounds, "setaf", foreground);
+            bytes += colour(backgrounds, "setab", background);
         }
     }
     // SGR 0 sets the terminal's own colours as well.
@@ -335,6 +422,8 @@ void CursesSurface::prepareCodes() {
     }
     codes_.utf8 = utf8_;
     codes_.moveInAttributes = tigetflag("msgr") > 0;
+    codes_.clear = capability("clear");
+    codes_.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     codes_.address = [this](int y, int x) -> const std::string& { return address(y, x); };
     codesReady_ = true;
 }
@@ -351,10 +440,49 @@ const std::string& CursesSurface::address(int y, int x) {
     return bytes;
 }
 
+bool CursesSurface::cellsFit(const CellChange* changes, std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (needsLineSet(changes[i].character, utf8_) || changes[i].y >= LINES ||
+            changes[i].x >= COLS) {
+            return false;
+        }
+        // A glyph in the last cell scrolls a terminal that wraps at once:
+        // the library knows how to fill it.
+        if (codes_.lastCellScrolls && changes[i].y == LINES - 1 && changes[i].x == COLS - 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CursesSurface::sendCells(const CellChange* changes, std::size_t count, bool cursorVisible,
-                              int cursorY, int cursorX) {
-    if (!codesReady_) {
+                              int cursorY, int cursorX, bool clearFirst) {
+    // Out of its mode (a command had the terminal) the library's next
+    // refresh first takes the terminal back: the alternate screen, the keypad.
+    if (!codesReady_ || isendwin() || (clearFirst && codes_.clear.empty()) ||
+        !cellsFit(changes, count)) {
         return false;
+    }
+    if (clearFirst) {
+        // The library's screens as the cleared terminal will be: blank,
+        // nothing left to refresh (a key's read would otherwise send what
+        // they held), the cursor where this leaves it; the cells follow as
+        // below.
+        const int endY = cursorVisible ? cursorY : 0;
+        const int endX = cursorVisible ? cursorX : 0;
+        if (endY < 0 || endX < 0 || endY >= LINES || endX >= COLS) {
+            return false;
+        }
+        clearok(curscr, FALSE);
+        for (WINDOW* screen : {stdscr, newscr, curscr}) {
+            werase(screen);
+            untouchwin(screen);
+        }
+        wmove(curscr, endY, endX);
+        wmove(stdscr, endY, endX);
+        wnoutrefresh(stdscr);
+        behind_.clear();
+        std::fill(behindAt_.begin(), behindAt_.end(), -1);
     }
     // Where the library left the terminal's cursor: it stays there, so that
     // the library's next moves start from where they believe.
@@ -365,31 +493,32 @@ bool CursesSurface::sendCells(const CellChange* changes, std::size_t count, bool
         x >= COLS) {
         return false;
     }
+    // The library's screens are told only before it next draws (catchUp):
+    // an ordinary presentation touches none of their memory. The cursor
+    // stays where the library believes it.
+    if (behindColumns_ != static_cast<std::size_t>(COLS) ||
+        behindAt_.size() != static_cast<std::size_t>(LINES) * behindColumns_) {
+        catchUp();
+        behindColumns_ = static_cast<std::size_t>(COLS);
+        behindAt_.assign(static_cast<std::size_t>(LINES) * behindColumns_, -1);
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        if (needsLineSet(changes[i].character, utf8_) || changes[i].y >= LINES ||
-            changes[i].x >= COLS) {
-            return false;
+        int32_t& at = behindAt_[static_cast<std::size_t>(changes[i].y) * behindColumns_ +
+                                static_cast<std::size_t>(changes[i].x)];
+        if (at < 0) {
+            at = static_cast<int32_t>(behind_.size());
+            behind_.push_back(changes[i]);
+        } else {
+            behind_[static_cast<std::size_t>(at)] = changes[i];
         }
     }
-    // The library's screens as the terminal will show them: the cells drawn
-    // and handed on as a refresh would, then marked as shown, so that its
-    // next refresh sends none of them again.
-    for (std::size_t i = 0; i < count; ++i) {
-        cell(changes[i].y, changes[i].x, changes[i].character, changes[i].attribute);
-    }
-    if (cursorVisible) {
-        move(cursorY, cursorX);
-    }
-    wnoutrefresh(stdscr);
-    for (std::size_t i = 0; i < count; ++i) {
-        cchar_t shown;
-        mvwin_wch(newscr, changes[i].y, changes[i].x, &shown);
-        mvwadd_wch(curscr, changes[i].y, changes[i].x, &shown);
-    }
-    wmove(curscr, y, x);
-    untouchwin(newscr);
-    untouchwin(curscr);
     bytes_.clear();
+    if (clearFirst) {
+        // In the terminal's own colours, as the library clears; what stood
+        // beyond the screen goes with it.
+        bytes_ = codes_.normal + codes_.clear;
+    }
+    codes_.columns = COLS;
     appendCellBytes(bytes_, codes_, changes, count, y, x);
     writeAll(1, bytes_);
     return true;

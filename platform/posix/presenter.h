@@ -58,10 +58,12 @@ class Surface {
     // Sends what was drawn since the last send.
     virtual void send() = 0;
     // Draws and sends the changed cells at once, the cursor left where it
-    // stands (and shown there when `cursorVisible`, at cursorY, cursorX);
-    // false where it cannot, and then nothing is drawn.
+    // stands (and shown there when `cursorVisible`, at cursorY, cursorX),
+    // on a terminal cleared first when `clearFirst`; false where it cannot,
+    // and then nothing is drawn.
     virtual bool sendCells(const CellChange* /*changes*/, std::size_t /*count*/,
-                           bool /*cursorVisible*/, int /*cursorY*/, int /*cursorX*/) {
+                           bool /*cursorVisible*/, int /*cursorY*/, int /*cursorX*/,
+                           bool /*clearFirst*/) {
         return false;
     }
 };
@@ -97,7 +99,7 @@ class Presenter {
     };
     CursorPlace cursorPlace(const platform::Video& video) const;
     // The changed cells through the surface's own bytes, when it can.
-    bool sendChanges(const platform::Video& video);
+    bool sendChanges(const platform::Video& video, bool repainted);
     void placeCursor(const platform::Video& video, bool drawn);
 
     Surface& surface_;
@@ -108,6 +110,8 @@ class Presenter {
     int cursorX_ = -1;
     const platform::Video* lastVideo_ = nullptr;
     std::array<uint8_t, platform::kScreenBytes> shown_{};
+    // Each row's version as last compared: a row not written since stands.
+    std::array<uint32_t, platform::kScreenRows> seenVersions_{};
     std::vector<CellChange> changes_; // of the presentation at hand
 };
 
@@ -132,9 +136,15 @@ class CursesSurface : public Surface {
     // The cells' bytes written at once, without the terminal library's
     // refresh; its screens are told what the terminal shows now.
     bool sendCells(const CellChange* changes, std::size_t count, bool cursorVisible, int cursorY,
-                   int cursorX) override;
+                   int cursorX, bool clearFirst) override;
 
   private:
+    void drawCell(int y, int x, uint8_t character, uint8_t attribute);
+    // The cells can be sent without the library: glyphs of the locale, on
+    // the terminal, not scrolling it.
+    bool cellsFit(const CellChange* changes, std::size_t count) const;
+    // Tells the library's screens of the cells sent without it since.
+    void catchUp();
     // The strings the cells' bytes need, for the terminal at hand.
     void prepareCodes();
     const std::string& address(int y, int x);
@@ -146,6 +156,11 @@ class CursesSurface : public Surface {
     int addressColumns_ = 0;             // the size the addresses were made for
     std::vector<std::string> addresses_; // by y * columns + x, made when first used
     std::string bytes_;                  // of the cells at hand, kept for its memory
+    // The cells sent without the library since it last drew, each once
+    // (behindAt_: by y * columns + x, its place in behind_, or -1).
+    std::vector<CellChange> behind_;
+    std::vector<int32_t> behindAt_;
+    std::size_t behindColumns_ = 0;
 };
 
 } // namespace qv::posix

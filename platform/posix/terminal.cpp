@@ -76,12 +76,18 @@ void Terminal::open() {
     }
     utf8_ = utf8Locale();
     const bool mono = monochrome();
-    ::tcgetattr(1, &shellModes_);
+    if (!inputQuiet_) {
+        ::tcgetattr(1, &shellModes_);
+    }
     inputFlags_ = ::fcntl(0, F_GETFL);
     outputFlags_ = ::fcntl(1, F_GETFL);
 
+    waitSettled(settledUntilNs_); // the start's clearing taken in apart
     std::fflush(stdout);
     writeAll(1, kMetaSendsEscape);
+    // The library keeps the modes it finds as the shell's, for every
+    // hand-over: the shell's own, not the quiet ones of the start.
+    releaseQuietInput();
     if (!newterm(nullptr, stdout, stdin)) {
         writeAll(1, kMetaBack);
         std::fputs(unavailableMessage().c_str(), stderr);
@@ -321,8 +327,40 @@ void Terminal::writeClearing() {
     }
     std::fflush(stdout);
     writeAll(1, clearing());
-    settleOutput();
+    if (mode_ == Mode::Closed) {
+        // The start: the script is read during the pause, which the open
+        // waits out, and what is typed meanwhile is not echoed on the
+        // cleared screen.
+        settledUntilNs_ = drainOutput();
+        quietInput();
+    } else {
+        settleOutput();
+    }
     normalCleared_ = true;
+}
+
+void Terminal::quietInput() {
+    if (inputQuiet_ || ::tcgetattr(1, &shellModes_) != 0) {
+        return;
+    }
+    termios quiet = shellModes_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    if (::tcsetattr(1, TCSANOW, &quiet) != 0) {
+        return;
+    }
+    inputQuiet_ = true;
+    // A crash before the open still puts the echo back.
+    signals::setRestore(std::string(), shellModes_);
+    signals::setScreenTaken(true);
+}
+
+void Terminal::releaseQuietInput() {
+    if (!inputQuiet_) {
+        return;
+    }
+    inputQuiet_ = false;
+    signals::setScreenTaken(false);
+    ::tcsetattr(1, TCSANOW, &shellModes_);
 }
 
 std::string Terminal::clearing() const {
@@ -374,6 +412,7 @@ void Terminal::restoreModes() {
         mode_ = Mode::Closed;
         return;
     }
+    releaseQuietInput();
     if (mode_ != Mode::Closed && presenter_.lastVideo()) {
         close(*presenter_.lastVideo());
     } else if (mode_ != Mode::Closed) {
@@ -394,6 +433,9 @@ void Terminal::handBack() {
 
 void Terminal::close(const platform::Video& video) {
     if (mode_ == Mode::Closed) {
+        if (!signals::terminalLost()) {
+            releaseQuietInput(); // ended before the open
+        }
         return;
     }
     if (!signals::terminalLost()) {

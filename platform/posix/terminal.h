@@ -98,6 +98,9 @@ class Terminal {
     std::string clearing() const;
     // Clears the normal screen into the scrollback, unless it is cleared.
     void writeClearing();
+    // Between the start's clearing and the open: keys typed are not echoed.
+    void quietInput();
+    void releaseQuietInput();
 
     Mode mode_ = Mode::Closed;
     termios handOverModes_{}; // the shell's modes as leaving set them
@@ -109,9 +112,11 @@ class Terminal {
     bool utf8_ = false;
     bool alternateScreen_ = false;
     bool mouseWanted_ = false;
-    int monochrome_ = -1;  // unknown until asked
-    termios shellModes_{}; // the modes found at the start
-    int inputFlags_ = -1;  // file status flags of standard input and output
+    int monochrome_ = -1;        // unknown until asked
+    termios shellModes_{};       // the modes found at the start
+    bool inputQuiet_ = false;    // the echo off, from the start's clearing to the open
+    int64_t settledUntilNs_ = 0; // no write before this (monotonic ns): the pause
+    int inputFlags_ = -1;        // file status flags of standard input and output
     int outputFlags_ = -1;
     CursesSurface surface_;
     Presenter presenter_{surface_};

@@ -118,11 +118,37 @@ void writeAll(int fd, const std::string& bytes) {
     }
 }
 
+namespace {
+
+constexpr int64_t kSettleNs = 2 * 1000 * 1000;
+
+int64_t monotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000 * 1000 * 1000 + now.tv_nsec;
+}
+
+} // namespace
+
 void settleOutput() {
     std::fflush(stdout);
     ::tcdrain(1);
-    const timespec pause{0, 2 * 1000 * 1000};
+    const timespec pause{0, kSettleNs};
     ::nanosleep(&pause, nullptr);
+}
+
+int64_t drainOutput() {
+    std::fflush(stdout);
+    ::tcdrain(1);
+    return monotonicNs() + kSettleNs;
+}
+
+void waitSettled(int64_t untilNs) {
+    const int64_t left = untilNs - monotonicNs();
+    if (left > 0) {
+        const timespec pause{0, static_cast<long>(left)};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 } // namespace qv::posix

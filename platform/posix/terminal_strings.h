@@ -2,6 +2,7 @@
 // The terminal's strings: its capabilities as bytes to send, and the bytes
 // prepared for the moves between the screen and the shell.
 
+#include <cstdint>
 #include <string>
 
 namespace qv::posix {
@@ -44,5 +45,10 @@ void writeAll(int fd, const std::string& bytes);
 // lines of its scrollback when a switch of the alternate screen and
 // scrolling reach it in one read.
 void settleOutput();
+// The same, with the pause left to whoever writes next: sends what was
+// written on, and gives the monotonic instant (ns) before which the next
+// write must not come. waitSettled waits out what is left of it.
+int64_t drainOutput();
+void waitSettled(int64_t untilNs);
 
 } // namespace qv::posix

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "platform/posix/clock.h"
@@ -9,6 +12,7 @@ namespace {
 using qv::posix::idleWaitUs;
 using qv::posix::kHandOverLeadUs;
 using qv::posix::kMinutePassedOver;
+using qv::posix::localTimeOf;
 using qv::posix::ticksAtMs;
 using qv::posix::tickSecondsAtMs;
 
@@ -49,7 +53,7 @@ TEST(Clock, IdleWaitEndsAtTheLiveFieldsSecondOrJustBeforeAnExpectedMinute) {
         {35999999999, kHandOverLeadUs, 1},
         {35999500000, kMinutePassedOver, 536000}, // to 10:00:00.036, the fields' second
         {36000036000, kMinutePassedOver, 989000},
-        {86399005000, kHandOverLeadUs, 5000},     // the day's last tick second at .010
+        {86399005000, kHandOverLeadUs, 5000}, // the day's last tick second at .010
         {86399500000, kHandOverLeadUs, 500000 - kHandOverLeadUs}, // then only the midnight
         {86399500000, kMinutePassedOver, 500000},                 // is left
     };
@@ -83,3 +87,46 @@ TEST(Clock, IdleWaitEndsAtTheLiveFieldsSecondOrJustBeforeAnExpectedMinute) {
 }
 
 } // namespace
+
+// The seconds asked for as a scheduler asks (forward a second or more at a
+// time, sometimes back), in zones whose offset changes: across both changes
+// of a summer time, a zone whose offset has seconds, and a leap second.
+TEST(Clock, LocalTimeOfEverySecondIsTheLibrarys) {
+    struct Zone {
+        const char* tz;
+        time_t from;
+    };
+    const std::vector<Zone> zones = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1774746000 - 400}, // 2026-03-29 01:00 UTC
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 1792890000 - 400}, // 2026-10-25 01:00 UTC
+        {"<-0044>0:44:30", 1774746000 - 400},
+        {"NZST-12NZDT,M9.5.0,M4.1.0/3", 1775311200 - 400}, // 2026-04-04 14:00 UTC
+    };
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved != nullptr ? saved : "";
+    for (const Zone& zone : zones) {
+        ::setenv("TZ", zone.tz, 1);
+        ::tzset();
+        unsigned seed = 7;
+        time_t second = zone.from;
+        for (int step = 0; step < 3000; ++step) {
+            seed = seed * 1103515245u + 12345u;
+            const int r = static_cast<int>(seed >> 16) % 100;
+            second += r < 80 ? 1 : r < 95 ? (r - 78) : -(r - 94) * 7;
+            tm expected{};
+            ::localtime_r(&second, &expected);
+            const tm got = localTimeOf(second);
+            EXPECT_EQ(got.tm_hour, expected.tm_hour) << zone.tz << " " << second;
+            EXPECT_EQ(got.tm_min, expected.tm_min) << zone.tz << " " << second;
+            EXPECT_EQ(got.tm_sec, expected.tm_sec) << zone.tz << " " << second;
+            EXPECT_EQ(got.tm_mday, expected.tm_mday) << zone.tz << " " << second;
+            EXPECT_EQ(got.tm_isdst, expected.tm_isdst) << zone.tz << " " << second;
+        }
+    }
+    if (saved != nullptr) {
+        ::setenv("TZ", before.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+}

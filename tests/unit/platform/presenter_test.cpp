@@ -138,14 +138,18 @@ TEST(Presenter, SendsOnlyWhatChanged) {
 struct DirectSurface : RecordingSurface {
     using RecordingSurface::RecordingSurface;
     bool sendCells(const qv::posix::CellChange* changes, std::size_t count, bool visible, int y,
-                   int x) override {
+                   int x, bool clearFirst) override {
         sent.assign(changes, changes + count);
         cursor = visible ? std::pair{y, x} : std::pair{-1, -1};
+        cleared = clearFirst;
         ++direct;
         return true;
     }
+    void showCursor(bool visible) override { cursorVisible = visible ? 1 : 0; }
+    int cursorVisible = -1;
     std::vector<qv::posix::CellChange> sent;
     std::pair<int, int> cursor;
+    bool cleared = false;
     int direct = 0;
 };
 
@@ -153,8 +157,17 @@ TEST(Presenter, OrdinaryChangesGoStraightToTheTerminal) {
     DirectSurface surface(27, 100); // centred: terminal places, not video ones
     Presenter presenter(surface);
     Video video = namedRows();
+    video.setCursorShape(qv::platform::kHiddenCursorShape);
     presenter.present(video);
-    EXPECT_EQ(surface.direct, 0) << "a repaint goes through the library";
+    // A repaint: every cell on a cleared terminal, the cursor hidden first.
+    ASSERT_EQ(surface.direct, 1);
+    EXPECT_TRUE(surface.cleared);
+    EXPECT_EQ(surface.sent.size(), 25u * 80u);
+    EXPECT_EQ(surface.sent.front().y, 1);
+    EXPECT_EQ(surface.sent.front().x, 10);
+    EXPECT_EQ(surface.cursorVisible, 0);
+    EXPECT_EQ(surface.writes, 0) << "nothing through the library's refresh";
+    surface.direct = 0;
 
     video.putCell(3, 7, 'x', 0x1F);
     video.putCell(3, 8, 'y', 0x4E);
