@@ -531,8 +531,8 @@ void TaskList::sortByTime(uint16_t ascending, uint16_t caseSensitive) {
         return ascending != 0 ? e.seconds() : kLastSecond - e.seconds();
     };
     // Entries of one time go by their whole text; those the comparison finds
-    // equal (or, where not plain, neither before the other) keep the order
-    // appended, which their places in the blocks follow.
+    // equal (or, where not plain, neither before the other) keep their order,
+    // as in the bubble sort: every step below is stable.
     const bool plain = allPlain_;
     const auto before = [&](const Entry& a, const Entry& b) {
         const std::string_view x = textOf(a);
@@ -544,7 +544,7 @@ void TaskList::sortByTime(uint16_t ascending, uint16_t caseSensitive) {
             order = caseSensitive != 0 ? x.compare(y) : compareUpper(x, y);
             order = ascending != 0 ? order : -order;
         }
-        return order != 0 ? order < 0 : a.at < b.at;
+        return order < 0;
     };
     const auto less = [&](const Entry& a, const Entry& b) {
         const uint32_t x = keyOf(a);
@@ -555,7 +555,7 @@ void TaskList::sortByTime(uint16_t ascending, uint16_t caseSensitive) {
         if (last - first <= static_cast<std::ptrdiff_t>(kShortRun)) {
             insertionSort(first, last, before);
         } else {
-            std::sort(first, last, before);
+            std::stable_sort(first, last, before);
         }
     };
     constexpr std::size_t kMinutes = 24 * 60;
@@ -565,7 +565,7 @@ void TaskList::sortByTime(uint16_t ascending, uint16_t caseSensitive) {
     const std::size_t n = entries_.size();
     Entry* const items = entries_.data();
     if (n <= kShortSort) {
-        std::sort(items, items + n, less);
+        insertionSort(items, items + n, less);
         return;
     }
     // Entries of one time are put in order by their texts; a stable sort

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/text.h"
@@ -129,6 +130,41 @@ TEST(TaskList, KeepsLongEntriesAndTheirCommandsAsWrittenAcrossItsBlocks) {
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return entries[a] < entries[b]; });
     check(order);
+}
+
+// Entries the comparison finds equal keep the order they stand in, as in
+// the bubble sort: after one sort that is no longer the order appended. The
+// commands as written tell equal entries apart.
+TEST(TaskList, EqualEntriesKeepTheirOrderThroughSortAfterSort) {
+    using Pair = std::pair<std::string, std::string>;
+    std::vector<Pair> pairs;
+    for (int i = 0; i < 150; ++i) {
+        std::string text = "12:0" + std::to_string(i % 3) + ":00 " + "aA"[i % 2];
+        text += i % 5 == 0 ? "b" : "B";
+        pairs.emplace_back(text, "written " + std::to_string(i));
+    }
+    TaskList list;
+    for (const Pair& p : pairs) {
+        list.append(p.first, p.second);
+    }
+    for (const auto& [ascending, caseSensitive] :
+         std::vector<std::pair<uint16_t, uint16_t>>{{0, 1}, {1, 1}, {1, 0}, {0, 0}, {1, 1}}) {
+        list.sort(ascending, caseSensitive);
+        for (std::size_t pass = 1; pass < pairs.size(); ++pass) {
+            for (std::size_t i = 0; i + 1 < pairs.size(); ++i) {
+                const int16_t r =
+                    qv::compareTexts(pairs[i].first, pairs[i + 1].first, caseSensitive);
+                if (ascending != 0 ? r > 0 : r < 0) {
+                    std::swap(pairs[i], pairs[i + 1]);
+                }
+            }
+        }
+        for (uint16_t i = 1; i <= list.count(); ++i) {
+            ASSERT_EQ(list.entryAt(i), pairs[i - 1].first) << i;
+            ASSERT_EQ(list.writtenCommand(i), pairs[i - 1].second)
+                << i << " after ascending " << ascending << " case " << caseSensitive;
+        }
+    }
 }
 
 struct SortCase {
