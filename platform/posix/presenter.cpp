@@ -134,11 +134,10 @@ void Presenter::present(const platform::Video& video) {
         const bool written =
             std::exchange(seenVersions_[static_cast<std::size_t>(row)], version) != version ||
             !sameVideo;
-        if (y < 0 || (!repaint_ && (!written || std::memcmp(memory + rowAt, shown_.data() + rowAt,
-                                                            kRowBytes) == 0))) {
+        if (y < 0 || (!repaint_ && !written)) {
             continue; // most rows stand as they were shown
         }
-        // Four cells at a time: a row written holds a few changed cells.
+        // Four cells at a time: a row written holds a few changed cells, if any.
         constexpr int kCellsAWord = sizeof(uint64_t) / 2;
         static_assert(kColumns % kCellsAWord == 0);
         for (int first = 0; first < kColumns; first += kCellsAWord) {
