@@ -181,6 +181,15 @@ class Platform {
     // The identity of an ordinary file, without opening it; false, with
     // exists false, when there is none of that name.
     virtual bool fileIdentity(const std::string& dosPath, FileIdentity& identity) = 0;
+    // Asks to be told of every change that may concern the file of that
+    // name from now on: its contents or times, or its name coming to stand
+    // for another file or for none. False when the system cannot tell them
+    // all (a network file system): then only looking at the file tells.
+    virtual bool watchFile(const std::string& dosPath) = 0;
+    // Whether the watched file may have changed since the last call or
+    // since the watch began; true while no watch stands. Costs nothing
+    // while nothing happens.
+    virtual bool watchedFileTouched() = 0;
     // Opens an ordinary file for reading; null when it cannot be opened.
     virtual std::unique_ptr<FileReader> openFile(const std::string& dosPath) = 0;
     // The file system's own name for the path, its parts matched as the file

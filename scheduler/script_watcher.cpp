@@ -68,6 +68,15 @@ ListStart ScriptWatcher::takeListStart() {
 }
 
 void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
+    // While the system's watch stands, it tells of every change: the file
+    // is looked at only after one.
+    if (watched_ && !platform_.watchedFileTouched()) {
+        return;
+    }
+    // Watched again before the look, so that a change made after the look
+    // is told; the name, matched as the look matches it, may stand for
+    // another file now.
+    watched_ = platform_.watchFile(resolvedName_.empty() ? settings_.scriptName : resolvedName_);
     platform::FileIdentity now;
     // The name matched once is watched as it stands, with no search of the
     // directory; only when that file is gone or changed (another may stand

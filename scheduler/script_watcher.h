@@ -34,7 +34,8 @@ class ScriptWatcher {
     // On every poll of the pick-list that the tick handler let go on, with
     // the poll's item and bar row and whether the poll read a key. 5 when the
     // list was replaced and the pick-list must end to show it (it is then
-    // started at takeListStart), else 0. Looks at the file once a second.
+    // started at takeListStart), else 0. Looks at the file once a second, or
+    // where the system watches it, in the second after it told of a change.
     uint16_t onPoll(uint16_t item, uint16_t barRow, bool keyRead);
     // Where the next pick-list starts its bar; afterwards on the first task.
     ListStart takeListStart();
@@ -56,6 +57,7 @@ class ScriptWatcher {
     TextScreen& screen_;
     platform::FileIdentity identity_;  // of the file last read, or none
     std::string resolvedName_;         // the file system's name of the script
+    bool watched_ = false;             // the system tells of its changes
     uint32_t lastSecond_ = 0xFFFFFFFF; // of the day, when the file was looked at
     bool restartPending_ = false;      // the list was replaced, not yet shown
     ListStart start_;

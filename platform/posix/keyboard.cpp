@@ -7,6 +7,7 @@
 
 #include "platform/posix/code_page.h"
 #include "platform/posix/curses_api.h"
+#include "platform/posix/file_watch.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 
@@ -222,26 +223,26 @@ int Keyboard::settleInMs() {
 }
 
 void Keyboard::waitForInput(int64_t timeoutUs) {
-    pollfd input{0, POLLIN, 0};
+    pollfd input[2] = {{0, POLLIN, 0}, {watch_.descriptor(), POLLIN, 0}};
     const timespec wait{static_cast<time_t>(timeoutUs / 1000000),
                         static_cast<long>(timeoutUs % 1000000) * 1000L};
     const bool drainedBefore = drained_;
     drained_ = false;
     quietUntilMs_ = monotonicMs();
-    const int ready = ::ppoll(&input, 1, &wait, nullptr);
-    if (ready == 0 && drainedBefore) {
+    const int ready = ::ppoll(input, input[1].fd >= 0 ? 2 : 1, &wait, nullptr);
+    if (ready > 0 && input[1].revents != 0) {
+        watch_.takeNotices();
+    }
+    if (ready >= 0 && input[0].revents == 0 && drainedBefore) {
         // Nothing waited when the wait began, nor came during it: the polls
         // that follow this wake-up need not ask. Whatever comes after is
         // seen by the next wait, which then ends at once.
         quietUntilMs_ = monotonicMs() + kQuietMs;
     }
-    if (ready <= 0) {
-        return;
-    }
     // A terminal gone without a SIGHUP (one ignored, or none sent) answers
     // every poll at once and every read with nothing: waiting on it would
     // spin for ever.
-    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (ready > 0 && (input[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         signals::inputHungUp();
     }
 }

@@ -8,11 +8,13 @@
 
 namespace qv::posix {
 
+class FileWatch;
 class Terminal;
 
 class Keyboard {
   public:
-    explicit Keyboard(Terminal& terminal) : terminal_(terminal) {}
+    // The wait ends for the watch's notices too, and takes them.
+    Keyboard(Terminal& terminal, FileWatch& watch) : terminal_(terminal), watch_(watch) {}
     // Takes the next key; false at once when none waits.
     bool poll(platform::KeyStroke& key);
     // Takes the next mouse report, when it comes before any key.
@@ -39,6 +41,7 @@ class Keyboard {
     static constexpr uint32_t kQuietMs = 20;
 
     Terminal& terminal_;
+    FileWatch& watch_;
     bool setUp_ = false;
     KeyDecoder decoder_;
     bool drained_ = false;      // the terminal library was asked until it had nothing

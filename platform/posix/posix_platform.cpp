@@ -135,6 +135,9 @@ bool PosixPlatform::findFile(const std::string& dosPath) {
 bool PosixPlatform::fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) {
     return posix::fileIdentity(dosPath, identity);
 }
+bool PosixPlatform::watchFile(const std::string& dosPath) {
+    return fileWatch_.watch(mapDosPath(dosPath));
+}
 std::unique_ptr<platform::FileReader> PosixPlatform::openFile(const std::string& dosPath) {
     return posix::openFile(dosPath);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/file_watch.h"
 #include "platform/posix/interpreter.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
@@ -48,6 +49,8 @@ class PosixPlatform final : public platform::Platform {
     bool utf8Locale() override;
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
+    bool watchFile(const std::string& dosPath) override;
+    bool watchedFileTouched() override { return fileWatch_.touched(); }
     std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
     std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
@@ -65,7 +68,8 @@ class PosixPlatform final : public platform::Platform {
     std::string commandLine_;
     platform::Video video_;
     Terminal terminal_;
-    Keyboard keyboard_{terminal_};
+    FileWatch fileWatch_;
+    Keyboard keyboard_{terminal_, fileWatch_};
     Clock clock_{terminal_, keyboard_, video_};
     Interpreter interpreter_{terminal_};
 };

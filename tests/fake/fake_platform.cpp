@@ -185,6 +185,19 @@ bool FakePlatform::fileIdentity(const std::string& dosPath, platform::FileIdenti
     return posix::fileIdentity(dosPath, identity);
 }
 
+bool FakePlatform::watchFile(const std::string& dosPath) {
+    watchedPaths.push_back(dosPath);
+    return watchFiles && fileWatch_.watch(posix::mapDosPath(dosPath));
+}
+
+bool FakePlatform::watchedFileTouched() {
+    if (!watchFiles) {
+        return true;
+    }
+    fileWatch_.takeNotices();
+    return fileWatch_.touched();
+}
+
 namespace {
 
 // The real file, in blocks no larger than the test allows, noting how far

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/file_watch.h"
 
 namespace qv::fake {
 
@@ -68,6 +69,10 @@ class FakePlatform : public platform::Platform {
     int identityLooks = 0;                  // every fileIdentity
     std::vector<std::string> identityPaths; // the path of each of them
     int pathResolutions = 0;                // every resolvePath
+    // The script is watched by the system's notices, read at each ask, as
+    // the real platform's wait reads them; false: no watch can stand.
+    bool watchFiles = true;
+    std::vector<std::string> watchedPaths; // every watchFile
     // The files are read in blocks of at most this many bytes (0: as many
     // as asked), and the reading went as far as furthestRead.
     std::size_t readBlockLimit = 0;
@@ -128,6 +133,8 @@ class FakePlatform : public platform::Platform {
     bool utf8Locale() override { return utf8; }
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
+    bool watchFile(const std::string& dosPath) override;
+    bool watchedFileTouched() override;
     std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
     std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
@@ -150,6 +157,7 @@ class FakePlatform : public platform::Platform {
     uint32_t clockMs_ = 12 * 3600 * 1000;
     platform::TickRoutine vector_;
     uint32_t lastTick_ = 0xFFFFFFFF;
+    posix::FileWatch fileWatch_;
 };
 
 } // namespace qv::fake

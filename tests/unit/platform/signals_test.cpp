@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/posix/file_watch.h"
 #include "platform/posix/interpreter.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/signals.h"
@@ -68,7 +69,8 @@ class Signals : public ::testing::Test {
     void TearDown() override { signals::clearForTest(); }
 
     qv::posix::Terminal terminal; // never opened
-    qv::posix::Keyboard keyboard{terminal};
+    qv::posix::FileWatch watch;
+    qv::posix::Keyboard keyboard{terminal, watch};
     qv::posix::Interpreter interpreter{terminal};
     qv::platform::Video video;
 };

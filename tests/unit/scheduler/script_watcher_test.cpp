@@ -105,13 +105,60 @@ TEST_F(ScriptWatcherTest, GoodChangeReplacesTheListKeepsTheBarAndTheServedMinute
     EXPECT_EQ(log[3], "12:32:00 Programmstart von <echo new>");
 }
 
-TEST_F(ScriptWatcherTest, LooksAtTheFileOnceASecondAndReadsOnlyAChange) {
+// Where no watch can stand (a network file system), the file is looked at
+// every second.
+TEST_F(ScriptWatcherTest, WithoutAWatchLooksAtTheFileOnceASecondAndReadsOnlyAChange) {
+    fake.watchFiles = false;
     fake.setTime(12, 30, 10);
     start("13:00,echo a\n");
     const int looksBefore = fake.identityLooks;
     run({{at(12, 30, 20), [&] { fake.pressKey(kEsc); }}}, 20); // 50 polls a second
     EXPECT_LE(fake.identityLooks - looksBefore, 11);
     EXPECT_GE(fake.identityLooks - looksBefore, 9);
+}
+
+// Watched, the idle scheduler looks at nothing: only what the system tells
+// of (the script's contents or times, a name of its folder) leads to a look.
+TEST_F(ScriptWatcherTest, WatchedScriptIsLookedAtOnlyAfterAChangeIsTold) {
+    writeScript("", "QVTAKT.LOG");
+    fake.setTime(12, 30, 10);
+    start("13:00,echo a\n");
+    const int looksBefore = fake.identityLooks;
+    int looksIdle = 0;
+    int looksAfterOther = 0;
+    std::vector<std::string> afterChange;
+    std::vector<std::string> afterRename;
+    run({{at(12, 30, 20),
+          [&] {
+              looksIdle = fake.identityLooks - looksBefore;
+              std::ofstream(workingDirectory_.path() / "QVTAKT.LOG", std::ios::app) << "x\n";
+          }},
+         {at(12, 30, 23),
+          [&] {
+              looksAfterOther = fake.identityLooks - looksBefore;
+              writeScript("13:00,echo b\n");
+          }},
+         {at(12, 30, 25),
+          [&] {
+              afterChange = entries();
+              // Saved as editors save: a new file renamed over it.
+              writeScript("13:00,echo c\n", "QVTAKT.NEW");
+              std::filesystem::rename(workingDirectory_.path() / "QVTAKT.NEW",
+                                      workingDirectory_.path() / "QVTAKT.TKT");
+          }},
+         {at(12, 30, 27),
+          [&] {
+              afterRename = entries();
+              writeScript("13:00,echo d\n");
+          }},
+         {at(12, 30, 29), [&] { fake.pressKey(kEsc); }}},
+        20);
+    EXPECT_EQ(looksIdle, 1) << "ten seconds: only the first second's look, as the watch is set";
+    EXPECT_EQ(looksAfterOther, looksIdle) << "a write to another file of the folder";
+    EXPECT_EQ(afterChange, std::vector<std::string>{"13:00:00 echo b"});
+    EXPECT_EQ(afterRename, std::vector<std::string>{"13:00:00 echo c"});
+    EXPECT_EQ(entries(), std::vector<std::string>{"13:00:00 echo d"})
+        << "the file put in its place is watched";
 }
 
 TEST_F(ScriptWatcherTest, KeyOfThePollThatWouldReplaceTheListIsNotLost) {
@@ -223,6 +270,7 @@ TEST_F(ScriptWatcherTest, RemovedScriptIsToldAndReadAgainWhenItComesBack) {
 // that file watched by its own name, with no search of the directory, until
 // it is gone; then the name is matched again and whatever it finds is read.
 TEST_F(ScriptWatcherTest, NameFoundWithoutRegardToCaseIsMatchedOnceWhileTheFileStays) {
+    fake.watchFiles = false; // looked at every second
     fake.setTime(12, 30, 10);
     start("13:00,echo a\n", "qvtakt.tkt");
     const int resolutionsBefore = fake.pathResolutions;
@@ -249,6 +297,43 @@ TEST_F(ScriptWatcherTest, NameFoundWithoutRegardToCaseIsMatchedOnceWhileTheFileS
     EXPECT_GE(resolutionsWhileGone, 3) << "matched again each second while it is gone";
     EXPECT_EQ(entries(), std::vector<std::string>{"13:00:00 echo b"}) << "the file found again";
     EXPECT_EQ(fake.identityPaths.back(), "QvTakt.Tkt");
+}
+
+// Watched, a name gone is matched again only when the folder's names change,
+// and the file found under other letters is watched by its own.
+TEST_F(ScriptWatcherTest, WatchedNameGoneIsMatchedAgainOnlyWhenTheFolderChanges) {
+    fake.setTime(12, 30, 10);
+    start("13:00,echo a\n", "qvtakt.tkt");
+    int resolutionsBefore = 0;
+    int resolutionsWhileGone = 0;
+    std::vector<std::string> afterBack;
+    std::vector<std::string> afterSwap;
+    run({{at(12, 30, 20), [&] { std::filesystem::remove(workingDirectory_.path() / "qvtakt.tkt"); }},
+         {at(12, 30, 21), [&] { resolutionsBefore = fake.pathResolutions; }},
+         {at(12, 30, 25),
+          [&] {
+              resolutionsWhileGone = fake.pathResolutions - resolutionsBefore;
+              writeScript("13:00,echo b\n", "QvTakt.Tkt");
+          }},
+         {at(12, 30, 27),
+          [&] {
+              afterBack = entries();
+              // Another file under other letters in its place at once.
+              std::filesystem::remove(workingDirectory_.path() / "QvTakt.Tkt");
+              writeScript("13:00,echo c\n", "QVTAKT.tkt");
+          }},
+         {at(12, 30, 29),
+          [&] {
+              afterSwap = entries();
+              writeScript("13:00,echo d\n", "QVTAKT.tkt");
+          }},
+         {at(12, 30, 31), [&] { fake.pressKey(kEsc); }}});
+    EXPECT_EQ(resolutionsWhileGone, 0) << "no search of the folder while nothing in it changes";
+    EXPECT_EQ(afterBack, std::vector<std::string>{"13:00:00 echo b"});
+    EXPECT_EQ(afterSwap, std::vector<std::string>{"13:00:00 echo c"});
+    EXPECT_EQ(entries(), std::vector<std::string>{"13:00:00 echo d"})
+        << "the file found under other letters is watched";
+    EXPECT_EQ(fake.watchedPaths.back(), "QVTAKT.tkt");
 }
 
 TEST_F(ScriptWatcherTest, WhileTheScreenIsBlankTheNewListServesTheClockAndShowsLater) {
