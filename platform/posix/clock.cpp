@@ -157,8 +157,9 @@ bool Clock::runDueTick() {
     }
     // Most ticks paint nothing; only a painted screen needs presenting.
     const uint32_t before = video_.version();
-    const platform::TickRoutine routine = vector_; // the routine may set the vector
-    routine();
+    // Held for the call: the routine may set the vector.
+    const std::shared_ptr<const platform::TickRoutine> routine = vector_;
+    (*routine)();
     return video_.version() != before;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 #include "platform/platform.h"
 
@@ -42,8 +43,14 @@ class Clock {
     Clock(Terminal& terminal, Keyboard& keyboard, platform::Video& video)
         : terminal_(terminal), keyboard_(keyboard), video_(video) {}
 
-    platform::TickRoutine tickVector() const { return vector_; }
-    void setTickVector(platform::TickRoutine routine) { vector_ = std::move(routine); }
+    platform::TickRoutine tickVector() const {
+        return vector_ ? *vector_ : platform::TickRoutine();
+    }
+    // Shared, so that each tick holds it with no copy of the routine.
+    void setTickVector(platform::TickRoutine routine) {
+        vector_ = routine ? std::make_shared<const platform::TickRoutine>(std::move(routine))
+                          : nullptr;
+    }
     uint32_t tickCount();
     platform::TimeOfDay timeOfDay();
     platform::Date date();
@@ -66,7 +73,7 @@ class Clock {
     Terminal& terminal_;
     Keyboard& keyboard_;
     platform::Video& video_;
-    platform::TickRoutine vector_;
+    std::shared_ptr<const platform::TickRoutine> vector_;
     uint32_t lastTick_ = 0xFFFFFFFF; // no tick count has this value
     int32_t expectedMinute_ = -1;    // of the day, or -1
     int64_t preparedFor_ = -1;       // the minute whose hand-over was done
