@@ -20,7 +20,7 @@ struct CellChange {
 
 // What the terminal needs, prepared once for the screen shown.
 struct CellCodes {
-    // The cursor addressed to a place.
+    // The cursor addressed to a place; the bytes hold until the next call.
     std::function<const std::string&(int y, int x)> address;
     // From normal attributes to each PC attribute.
     std::array<std::string, 256> attribute;

@@ -353,7 +353,7 @@ void CursesSurface::catchUp() {
 
 void CursesSurface::prepareCodes() {
     codesReady_ = false;
-    addresses_.clear();
+    addresses_.fill(MadeAddress());
     addressColumns_ = 0;
     const bool colours = depth_ != ColourDepth::None;
     // A terminal whose attributes take a cell of their own, or that lacks
@@ -428,15 +428,17 @@ void CursesSurface::prepareCodes() {
 }
 
 const std::string& CursesSurface::address(int y, int x) {
-    if (addressColumns_ != COLS || addresses_.size() != static_cast<std::size_t>(LINES * COLS)) {
+    if (addressColumns_ != COLS) {
         addressColumns_ = COLS;
-        addresses_.assign(static_cast<std::size_t>(LINES * COLS), std::string());
+        addresses_.fill(MadeAddress());
     }
-    std::string& bytes = addresses_[static_cast<std::size_t>(y * COLS + x)];
-    if (bytes.empty()) {
-        bytes = formatted(tiparm(tigetstr("cup"), y, x));
+    const int place = y * COLS + x;
+    MadeAddress& made = addresses_[static_cast<std::size_t>(place) % addresses_.size()];
+    if (made.place != place) {
+        made.place = place;
+        made.bytes = formatted(tiparm(tigetstr("cup"), y, x));
     }
-    return bytes;
+    return made.bytes;
 }
 
 bool CursesSurface::cellsFit(const CellChange* changes, std::size_t count) const {

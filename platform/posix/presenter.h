@@ -153,8 +153,14 @@ class CursesSurface : public Surface {
     bool utf8_ = false;
     bool codesReady_ = false;
     CellCodes codes_;
-    int addressColumns_ = 0;             // the size the addresses were made for
-    std::vector<std::string> addresses_; // by y * columns + x, made when first used
+    // The addresses last made, by y * columns + x modulo their number: the
+    // few places a wake-up writes to stay within one page of memory.
+    struct MadeAddress {
+        int place = -1; // y * columns + x
+        std::string bytes;
+    };
+    int addressColumns_ = 0; // the width the addresses were made for
+    std::array<MadeAddress, 64> addresses_;
     std::string bytes_;                  // of the cells at hand, kept for its memory
     // The cells sent without the library since it last drew, each once
     // (behindAt_: by y * columns + x, its place in behind_, or -1).
