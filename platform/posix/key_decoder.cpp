@@ -1,6 +1,8 @@
 #include "platform/posix/key_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/posix/code_page.h"
 
@@ -30,6 +32,14 @@ constexpr uint8_t kScanAltP = 0x19;
 // The largest modifier parameter a key sends (1 + Shift, Alt, Ctrl, Meta);
 // a larger one is a column of a cursor position report.
 constexpr int kLargestModifier = 16;
+// X10 mouse reports add 32 to each value; the cells count from 1.
+constexpr int kX10Offset = 32;
+// The mouse's button values: modifiers and motion added to the button.
+constexpr int kMouseModifiers = 4 | 8 | 16;
+constexpr int kMouseMotion = 32;
+constexpr int kMouseRelease = 3; // X10's "some button released"
+constexpr int kMouseWheelUp = 64;
+constexpr int kMouseWheelDown = 65;
 // Alt with a cursor-block key: the plain scan code + 50h on the PC's
 // enhanced keyboard (Alt-Home 97h ... Alt-Del A3h).
 constexpr uint8_t kAltCursorOffset = 0x50;
@@ -146,13 +156,59 @@ int letterKey(uint8_t final) {
 
 } // namespace
 
+void KeyDecoder::defineKey(const std::string& sequence, int key) {
+    if (sequence.empty()) {
+        return;
+    }
+    for (const Defined& known : defined_) {
+        if (known.sequence == sequence) {
+            return;
+        }
+    }
+    defined_.push_back({sequence, key});
+    startsDefined_[static_cast<uint8_t>(sequence[0])] = true;
+}
+
+std::size_t KeyDecoder::definedAt(const char* bytes, std::size_t count, int& key) const {
+    std::size_t longest = 0;
+    for (const Defined& known : defined_) {
+        const std::size_t length = known.sequence.size();
+        if (length > longest && length <= count &&
+            std::memcmp(known.sequence.data(), bytes, length) == 0) {
+            longest = length;
+            key = known.key;
+        }
+    }
+    return longest;
+}
+
+void KeyDecoder::feedBytes(const char* bytes, std::size_t count, uint32_t nowMs) {
+    std::size_t at = 0;
+    while (at < count) {
+        const auto byte = static_cast<uint8_t>(bytes[at]);
+        // Where a key may begin (right after an Esc: the key with Alt). A
+        // sequence split over two reads is left to the byte decoding.
+        if ((state_ == State::Ground || state_ == State::Escape) && startsDefined_[byte]) {
+            int key = 0;
+            const std::size_t length = definedAt(bytes + at, count - at, key);
+            if (length > 0) {
+                feed(key, nowMs);
+                at += length;
+                continue;
+            }
+        }
+        feed(byte, nowMs);
+        ++at;
+    }
+}
+
 void KeyDecoder::feed(int unit, uint32_t nowMs) {
     settle(nowMs);
     if (unit < 0) {
         return;
     }
     if (unit > 0xFF) {
-        // A key the terminal library recognised; right after Esc it is the
+        // A named key (a defined sequence); right after Esc it is the
         // same key with Alt. Any unfinished sequence was cut off by it.
         const bool alt = state_ == State::Escape;
         state_ = State::Ground;
@@ -184,7 +240,44 @@ void KeyDecoder::feed(int unit, uint32_t nowMs) {
     case State::Utf8:
         utf8Continuation(byte, nowMs);
         break;
+    case State::MouseX10:
+        // Raw values, whatever the locale: a cell past column 95 is a byte
+        // from 80h on.
+        x10_[x10Read_++] = byte;
+        if (x10Read_ == 3) {
+            state_ = State::Ground;
+            mouseButton(x10_[0] - kX10Offset, x10_[1] - kX10Offset - 1, x10_[2] - kX10Offset - 1,
+                        ((x10_[0] - kX10Offset) & 3) == kMouseRelease, nowMs);
+        }
+        break;
     }
+}
+
+void KeyDecoder::mouseButton(int button, int x, int y, bool release, uint32_t nowMs) {
+    // A press of the left button and the wheel's notches, with any modifier;
+    // releases, the other buttons and motion operate nothing.
+    if (release || (button & kMouseMotion) != 0) {
+        return;
+    }
+    platform::MouseReport report;
+    switch (button & ~kMouseModifiers) {
+    case 0:
+        report.kind = platform::MouseReport::Kind::Press;
+        break;
+    case kMouseWheelUp:
+        report.kind = platform::MouseReport::Kind::WheelUp;
+        break;
+    case kMouseWheelDown:
+        report.kind = platform::MouseReport::Kind::WheelDown;
+        break;
+    default:
+        return;
+    }
+    constexpr int kLargest = 0x7FFF;
+    report.row = static_cast<int16_t>(std::min(std::max(y, -1), kLargest));
+    report.column = static_cast<int16_t>(std::min(std::max(x, -1), kLargest));
+    report.milliseconds = nowMs;
+    mouse(report);
 }
 
 void KeyDecoder::endOfInput() {
@@ -348,7 +441,7 @@ void KeyDecoder::afterEscape(uint8_t byte, uint32_t nowMs) {
 
 void KeyDecoder::csi(uint8_t byte, uint32_t nowMs) {
     if (byte >= 0x20 && byte <= 0x3F) {
-        if (sequence_.size() < 16) {
+        if (sequence_.size() < 24) {
             sequence_ += static_cast<char>(byte);
         } else {
             overlong_ = true; // no key is that long: read on to its end, drop it
@@ -361,6 +454,28 @@ void KeyDecoder::csi(uint8_t byte, uint32_t nowMs) {
         return;
     }
     if (overlong_) {
+        return;
+    }
+    if (byte == 'M' && sequence_.empty()) {
+        state_ = State::MouseX10; // the report's three bytes follow
+        x10Read_ = 0;
+        return;
+    }
+    if ((byte == 'M' || byte == 'm') && sequence_[0] == '<') {
+        // SGR: "< button ; column ; row", M for a press, m for a release.
+        const char* text = sequence_.c_str() + 1;
+        char* end = nullptr;
+        int values[3] = {};
+        for (int& value : values) {
+            value = static_cast<int>(std::strtol(text, &end, 10));
+            if (end == text || (*end != ';' && *end != '\0')) {
+                return; // malformed: no report
+            }
+            text = *end == ';' ? end + 1 : end;
+        }
+        if (*end == '\0') {
+            mouseButton(values[0], values[1] - 1, values[2] - 1, byte == 'm', nowMs);
+        }
         return;
     }
     // "n ; m": the key number and the modifier (1 + 2 for Alt).

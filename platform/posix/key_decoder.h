@@ -1,17 +1,20 @@
 #pragma once
 // Terminal input as the PC keyboard would have delivered it: a character
-// byte, or 0 and a scan code. Pure: it is fed what the terminal library
-// reads (bytes and named keys) with the time they were read, and does no I/O.
+// byte, or 0 and a scan code, and the mouse reports among the keys. Pure: it
+// is fed the bytes of a read (or named keys) with the time they were read,
+// and does no I/O.
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace qv::posix {
 
-// Named keys the terminal library has already recognised; bytes are 0-255.
+// Named keys, as the sequences the terminal's description defines give them;
+// bytes are 0-255.
 namespace termkey {
 inline constexpr int kHome = 0x100;
 inline constexpr int kEnd = 0x101;
@@ -44,6 +47,12 @@ class KeyDecoder {
     // utf8: bytes from 80h on are UTF-8; otherwise each is a Latin-1 character.
     explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
+    // A sequence the terminal's description names for a key (a termkey); the
+    // first definition of a sequence counts.
+    void defineKey(const std::string& sequence, int key);
+    // The bytes of one read at nowMs: defined sequences whole within it are
+    // their keys, the rest is decoded byte by byte.
+    void feedBytes(const char* bytes, std::size_t count, uint32_t nowMs);
     // One unit of input read at nowMs (any millisecond clock that only rises).
     void feed(int unit, uint32_t nowMs);
     // The terminal has nothing more at once: an Esc on its own is the Esc key.
@@ -54,8 +63,10 @@ class KeyDecoder {
     // Decoded keys or mouse reports wait to be taken.
     bool ready() const { return !out_.empty(); }
 
-    // A mouse report the terminal library decoded: an input of its own, in
-    // its place among the keys. take gives no key while it is the next.
+    // A mouse report: an input of its own, in its place among the keys. take
+    // gives no key while it is the next. Reports decoded from the bytes (X10's
+    // "CSI M b x y" and SGR's "CSI < b ; x ; y M") carry the terminal's cell,
+    // from 0, as row and column, and the time of their read.
     void mouse(const platform::MouseReport& report);
     bool takeMouse(platform::MouseReport& report);
     // Milliseconds until an unfinished sequence settles; -1 when none waits.
@@ -66,7 +77,8 @@ class KeyDecoder {
     // when more follows at once. Text: the body of such a string (or of an
     // operating system command), dropped up to its end; TextEscape: an Esc
     // inside it, which may begin the string terminator.
-    enum class State : uint8_t { Ground, Escape, Csi, Ss3, EscP, Text, TextEscape, Utf8 };
+    // MouseX10: the three bytes after "CSI M", each a value + 32.
+    enum class State : uint8_t { Ground, Escape, Csi, Ss3, EscP, Text, TextEscape, Utf8, MouseX10 };
 
     void ground(uint8_t byte, uint32_t nowMs);
     void afterEscape(uint8_t byte, uint32_t nowMs);
@@ -75,6 +87,10 @@ class KeyDecoder {
     void text(uint8_t byte, uint32_t nowMs);
     void utf8Continuation(uint8_t byte, uint32_t nowMs);
     void named(int key, bool alt);
+    // The length of the longest defined sequence at the start of the bytes;
+    // 0 for none.
+    std::size_t definedAt(const char* bytes, std::size_t count, int& key) const;
+    void mouseButton(int button, int x, int y, bool release, uint32_t nowMs);
     void settle(uint32_t nowMs);
     void character(char32_t codePoint);
     void emit(uint8_t character, uint8_t scan) { out_.push_back({{character, scan}, false, {}}); }
@@ -93,6 +109,14 @@ class KeyDecoder {
     char32_t codePoint_ = 0;
     int utf8Left_ = 0;
     int utf8Length_ = 0;
+    uint8_t x10_[3] = {};
+    int x10Read_ = 0;
+    struct Defined {
+        std::string sequence;
+        int key;
+    };
+    std::vector<Defined> defined_;
+    bool startsDefined_[256] = {}; // a defined sequence begins with the byte
     std::deque<Input> out_;
 };
 

@@ -1,9 +1,12 @@
 #include "platform/posix/keyboard.h"
 
 #include <array>
+#include <cerrno>
 #include <ctime>
+#include <string>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include "platform/posix/code_page.h"
 #include "platform/posix/curses_api.h"
@@ -24,66 +27,61 @@ uint32_t monotonicMs() {
                                  static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
+// The keys the terminal's description names, by their capabilities.
+struct DescribedKey {
+    const char* capability;
+    int key;
+};
+
+const DescribedKey kDescribedKeys[] = {
+    {"kcuu1", termkey::kUp},     {"kcud1", termkey::kDown},   {"kcub1", termkey::kLeft},
+    {"kcuf1", termkey::kRight},  {"khome", termkey::kHome},   {"kend", termkey::kEnd},
+    {"kpp", termkey::kPageUp},   {"knp", termkey::kPageDown}, {"kich1", termkey::kInsert},
+    {"kdch1", termkey::kDelete}, {"kent", termkey::kEnter},   {"kbs", termkey::kBackspace},
+    {"kcbt", termkey::kBackTab}, {"ka1", termkey::kHome},     {"kc1", termkey::kEnd},
+    {"ka3", termkey::kPageUp},   {"kc3", termkey::kPageDown}, {"kfnd", termkey::kHome},
+    {"kslt", termkey::kEnd},
+};
+
+constexpr int kFunctionKeys = 63; // kf1 ... kf63
+
 // Sequences that terminals send but their descriptions do not always name:
 // with TERM=xterm inside tmux Home and End come as \E[1~ and \E[4~, and the
 // screen description has no Alt-F4.
 struct ExtraKey {
     const char* sequence;
-    int code;
+    int key;
 };
 
 const ExtraKey kExtraKeys[] = {
-    {"\033[1~", KEY_HOME},  {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},     {"\033OH", KEY_HOME},
-    {"\033[4~", KEY_END},   {"\033[8~", KEY_END},   {"\033[F", KEY_END},      {"\033OF", KEY_END},
-    {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},
-    {"\033[C", KEY_RIGHT},  {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},       {"\033OB", KEY_DOWN},
-    {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},   {"\033[1;3S", KEY_F(52)},
+    {"\033[1~", termkey::kHome},
+    {"\033[7~", termkey::kHome},
+    {"\033[H", termkey::kHome},
+    {"\033OH", termkey::kHome},
+    {"\033[4~", termkey::kEnd},
+    {"\033[8~", termkey::kEnd},
+    {"\033[F", termkey::kEnd},
+    {"\033OF", termkey::kEnd},
+    {"\033[5~", termkey::kPageUp},
+    {"\033[6~", termkey::kPageDown},
+    {"\033[A", termkey::kUp},
+    {"\033[B", termkey::kDown},
+    {"\033[C", termkey::kRight},
+    {"\033[D", termkey::kLeft},
+    {"\033OA", termkey::kUp},
+    {"\033OB", termkey::kDown},
+    {"\033OC", termkey::kRight},
+    {"\033OD", termkey::kLeft},
+    {"\033[1;3S", termkey::function(52)},
 };
 
-// What wgetch returned, in the decoder's words.
-int translate(int key) {
-    if (key >= 0 && key <= 0xFF) {
-        return key;
+// A capability's string; empty when the description has none.
+std::string capability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return {};
     }
-    if (key >= KEY_F(1) && key <= KEY_F(63)) {
-        return termkey::function(key - KEY_F0);
-    }
-    switch (key) {
-    case KEY_HOME:
-    case KEY_A1: // the keypad's upper left
-    case KEY_FIND:
-        return termkey::kHome;
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT:
-        return termkey::kEnd;
-    case KEY_UP:
-        return termkey::kUp;
-    case KEY_DOWN:
-        return termkey::kDown;
-    case KEY_LEFT:
-        return termkey::kLeft;
-    case KEY_RIGHT:
-        return termkey::kRight;
-    case KEY_PPAGE:
-    case KEY_A3:
-        return termkey::kPageUp;
-    case KEY_NPAGE:
-    case KEY_C3:
-        return termkey::kPageDown;
-    case KEY_IC:
-        return termkey::kInsert;
-    case KEY_DC:
-        return termkey::kDelete;
-    case KEY_ENTER:
-        return termkey::kEnter;
-    case KEY_BACKSPACE:
-        return termkey::kBackspace;
-    case KEY_BTAB:
-        return termkey::kBackTab;
-    default:
-        return termkey::kUnknown;
-    }
+    return value;
 }
 
 } // namespace
@@ -93,50 +91,63 @@ void Keyboard::setUp() {
         return;
     }
     setUp_ = true;
-    for (const ExtraKey& extra : kExtraKeys) {
-        if (key_defined(extra.sequence) == 0) {
-            define_key(extra.sequence, extra.code);
-        }
-    }
     decoder_ = KeyDecoder(utf8Locale());
+    // The description's sequences first: where an extra one says otherwise,
+    // the description is right for this terminal.
+    for (const DescribedKey& described : kDescribedKeys) {
+        decoder_.defineKey(capability(described.capability), described.key);
+    }
+    for (int n = 1; n <= kFunctionKeys; ++n) {
+        const std::string name = "kf" + std::to_string(n);
+        decoder_.defineKey(capability(name.c_str()), termkey::function(n));
+    }
+    for (const ExtraKey& extra : kExtraKeys) {
+        decoder_.defineKey(extra.sequence, extra.key);
+    }
 }
 
 void Keyboard::drain(uint32_t nowMs) {
-    // Each question to the terminal library is a poll of the terminal: none
-    // while the last drain or the wait that just timed out said that nothing
-    // waits. What comes meanwhile ends the next wait at once.
-    if (static_cast<int32_t>(quietUntilMs_ - nowMs) > 0) {
+    if (signals::takeResized()) {
+        terminal_.handleResize(); // no key: the screen is drawn anew
+    }
+    // The wait that just ended said what came: read at once, in one read,
+    // and nothing more is asked in this wake-up. Without such a wait, each
+    // question is a poll of the terminal: none while the last drain or the
+    // wait that just timed out said that nothing waits. What comes meanwhile
+    // ends the next wait at once.
+    // Only in the screen's raw modes, and with nothing flushed since, is a
+    // read sure to find the bytes at once (a command may have read them).
+    bool readable = inputReady_ && terminal_.shown() && terminal_.inputFlushes() == flushesAtWait_;
+    inputReady_ = false;
+    if (!readable && static_cast<int32_t>(quietUntilMs_ - nowMs) > 0) {
         drained_ = true; // as a drain would have found it
-        decoder_.endOfInput();
         return;
     }
+    std::array<char, 4096> bytes; // filled by the read
     for (;;) {
-        const int key = wgetch(stdscr);
-        if (key == ERR) {
+        if (!readable) {
+            pollfd input{0, POLLIN, 0};
+            if (::poll(&input, 1, 0) <= 0 || (input.revents & POLLIN) == 0) {
+                break;
+            }
+        }
+        const ssize_t count = ::read(0, bytes.data(), bytes.size());
+        if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+            signals::inputHungUp(); // the end of the input, as a hang-up
             break;
         }
-        if (key == KEY_RESIZE) {
-            terminal_.handleResize(); // no key: the screen is drawn anew
-            continue;
+        if (count < 0) {
+            break; // the bytes stay for the next wait
         }
-        if (key == kCtrlL) {
-            // No key either: the screen is sent whole again, over whatever
-            // else wrote on the terminal (a command's background job).
-            terminal_.repaintAll();
-            continue;
+        decoder_.feedBytes(bytes.data(), static_cast<std::size_t>(count), nowMs);
+        if (static_cast<std::size_t>(count) < bytes.size()) {
+            break; // what the terminal had; the rest of a sequence ends the next wait
         }
-        if (key == KEY_MOUSE) {
-            mouseEvents(nowMs);
-            continue;
-        }
-        decoder_.feed(translate(key), nowMs);
+        readable = false;
     }
     // Nothing waits now: the polls of this wake-up need not ask again.
     drained_ = true;
     quietUntilMs_ = nowMs + kQuietMs;
-    // The terminal library has already waited the escape delay after an Esc:
-    // what did not follow by now was not sent with it.
-    decoder_.endOfInput();
 }
 
 bool Keyboard::ready() const {
@@ -158,43 +169,26 @@ bool Keyboard::poll(platform::KeyStroke& key) {
     // the command dropped) before a key is read from it.
     terminal_.retake();
     const uint32_t now = monotonicMs();
-    if (decoder_.take(key, now)) {
+    if (take(key, now)) {
         return true;
     }
     if (terminal_.handOverPrepared()) {
         return false; // no key waits; reading would take the screen back
     }
     drain(now);
-    return decoder_.take(key, now);
+    return take(key, now);
 }
 
-void Keyboard::mouseEvents(uint32_t nowMs) {
-    // One KEY_MOUSE stands for every report that came in the same read; the
-    // terminal library hands them out newest first.
-    std::array<MEVENT, 16> events{};
-    std::size_t count = 0;
-    while (count < events.size() && getmouse(&events[count]) == OK) {
-        ++count;
-    }
-    const Placement& placement = terminal_.placement();
-    while (count > 0) {
-        const MEVENT& event = events[--count];
-        platform::MouseReport report;
-        if ((event.bstate & BUTTON1_PRESSED) != 0) {
-            report.kind = platform::MouseReport::Kind::Press;
-        } else if ((event.bstate & BUTTON4_PRESSED) != 0) {
-            report.kind = platform::MouseReport::Kind::WheelUp;
-        } else if ((event.bstate & BUTTON5_PRESSED) != 0) {
-            report.kind = platform::MouseReport::Kind::WheelDown;
-        } else {
-            continue; // releases, other buttons and motion operate nothing
+bool Keyboard::take(platform::KeyStroke& key, uint32_t nowMs) {
+    while (decoder_.take(key, nowMs)) {
+        if (key.character != kCtrlL || key.scan != 0) {
+            return true;
         }
-        // The terminal's cell as the screen's cell it shows; -1 off the screen.
-        report.row = static_cast<int16_t>(placement.videoRow(event.y));
-        report.column = static_cast<int16_t>(placement.videoColumn(event.x));
-        report.milliseconds = nowMs;
-        decoder_.mouse(report);
+        // No key: the screen is sent whole again, over whatever else wrote
+        // on the terminal (a command's background job).
+        terminal_.repaintAll();
     }
+    return false;
 }
 
 bool Keyboard::pollMouse(platform::MouseReport& report) {
@@ -202,14 +196,25 @@ bool Keyboard::pollMouse(platform::MouseReport& report) {
         return false;
     }
     setUp();
-    if (decoder_.takeMouse(report)) {
+    if (takeMouse(report)) {
         return true;
     }
     if (decoder_.ready() || terminal_.handOverPrepared()) {
         return false; // a key comes first; or nothing was read since
     }
     drain(monotonicMs());
-    return decoder_.takeMouse(report);
+    return takeMouse(report);
+}
+
+bool Keyboard::takeMouse(platform::MouseReport& report) {
+    if (!decoder_.takeMouse(report)) {
+        return false;
+    }
+    // The terminal's cell as the screen's cell it shows; -1 off the screen.
+    const Placement& placement = terminal_.placement();
+    report.row = static_cast<int16_t>(placement.videoRow(report.row));
+    report.column = static_cast<int16_t>(placement.videoColumn(report.column));
+    return true;
 }
 
 void Keyboard::dropMouse() {
@@ -233,6 +238,8 @@ void Keyboard::waitForInput(int64_t timeoutUs) {
     if (ready > 0 && input[1].revents != 0) {
         watch_.takeNotices();
     }
+    inputReady_ = ready > 0 && (input[0].revents & POLLIN) != 0;
+    flushesAtWait_ = terminal_.inputFlushes();
     if (ready >= 0 && input[0].revents == 0 && drainedBefore) {
         // Nothing waited when the wait began, nor came during it: the polls
         // that follow this wake-up need not ask. Whatever comes after is

@@ -1,5 +1,6 @@
 #pragma once
-// Terminal input translated to PC keystrokes.
+// Terminal input translated to PC keystrokes: the terminal read here, the
+// bytes decoded by the key decoder.
 
 #include <cstdint>
 
@@ -33,8 +34,11 @@ class Keyboard {
 
   private:
     void setUp();
+    // Reads what the terminal has into the decoder.
     void drain(uint32_t nowMs);
-    void mouseEvents(uint32_t nowMs);
+    // The decoder's next key or report; Ctrl-L repaints and is no key.
+    bool take(platform::KeyStroke& key, uint32_t nowMs);
+    bool takeMouse(platform::MouseReport& report);
 
     // How long after a wait that timed out the keyboard counts as quiet: the
     // polls of one wake-up come within it.
@@ -44,8 +48,10 @@ class Keyboard {
     FileWatch& watch_;
     bool setUp_ = false;
     KeyDecoder decoder_;
-    bool drained_ = false;      // the terminal library was asked until it had nothing
-    uint32_t quietUntilMs_ = 0; // on the monotonic clock
+    bool drained_ = false;       // the terminal was read until it had nothing
+    bool inputReady_ = false;    // the last wait ended with input to read
+    uint32_t flushesAtWait_ = 0; // the terminal's input flushes then
+    uint32_t quietUntilMs_ = 0;  // on the monotonic clock
 };
 
 } // namespace qv::posix

@@ -20,6 +20,7 @@ volatile sig_atomic_t endFlag = 0;
 volatile sig_atomic_t hangupFlag = 0;
 volatile sig_atomic_t stopFlag = 0;
 volatile sig_atomic_t continuedFlag = 0;
+volatile sig_atomic_t resizedFlag = 0;
 volatile sig_atomic_t screenTaken = 0;
 volatile sig_atomic_t restoreReady = 0;
 bool lost = false;
@@ -96,6 +97,10 @@ void onContinue(int) {
     continuedFlag = 1;
 }
 
+void onResize(int) {
+    resizedFlag = 1;
+}
+
 void handle(int signal, void (*handler)(int), int flags) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -152,6 +157,9 @@ void install() {
     }
     handle(SIGTSTP, onStop, SA_RESTART);
     handle(SIGCONT, onContinue, SA_RESTART);
+    // Ours, so that the terminal library installs none: the keyboard, which
+    // reads the terminal itself, resizes the screen when it sees the flag.
+    handle(SIGWINCH, onResize, SA_RESTART);
     for (std::size_t i = 0; i < std::size(kIgnoredHere); ++i) {
         ignoredByParent[i] = ignoredAtStart(kIgnoredHere[i]);
         handle(kIgnoredHere[i], SIG_IGN, 0);
@@ -187,6 +195,14 @@ void setRestore(const std::string& leaveScreen, const termios& shellModes) {
 
 void setScreenTaken(bool taken) {
     screenTaken = taken ? 1 : 0;
+}
+
+bool takeResized() {
+    if (resizedFlag == 0) {
+        return false;
+    }
+    resizedFlag = 0;
+    return true;
 }
 
 bool takeStopRequest() {

@@ -33,6 +33,8 @@ void setRestore(const std::string& leaveScreen, const termios& shellModes);
 // handed to a command), so that a crash or a stop must give it back.
 void setScreenTaken(bool taken);
 
+// The terminal window changed its size since last asked; taken once.
+bool takeResized();
 // A stop asked while the scheduler had the terminal; taken once.
 bool takeStopRequest();
 // The process was continued after a stop; taken once.

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/posix/code_page.h"
@@ -97,6 +98,8 @@ void Terminal::open() {
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
+    // The keypad's mode, so that the keys send what the description names;
+    // the terminal is read by the keyboard itself, never by the library.
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     // No look for typed keys in every refresh (two polls of the terminal a
@@ -178,6 +181,7 @@ void Terminal::enter() {
     reset_prog_mode();
     if (commandRan) {
         flushinp(); // keys typed for the command that it did not read
+        ++inputFlushes_;
     }
     // Without an alternate screen the next presentation draws on the normal
     // screen, taken back from a hand-over or not.
@@ -269,6 +273,11 @@ void Terminal::present(const platform::Video& video) {
 }
 
 void Terminal::handleResize() {
+    // The terminal library has no handler of its own for the signal.
+    winsize size{};
+    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        resizeterm(size.ws_row, size.ws_col);
+    }
     presenter_.repaintNext();
     if (mode_ == Mode::Shown && presenter_.lastVideo()) {
         presenter_.present(*presenter_.lastVideo());

@@ -28,6 +28,8 @@ class Terminal {
     bool monochrome();
     void open();
     bool isOpen() const { return mode_ != Mode::Closed; }
+    // The scheduler has the terminal in its own modes, its screen shown.
+    bool shown() const { return mode_ == Mode::Shown; }
     // Gives the terminal back; the screen's text stays readable. Harmless
     // when never opened or already closed.
     void close(const platform::Video& video);
@@ -59,8 +61,12 @@ class Terminal {
     void reportMouse(bool on);
     // Where the screen stands on the terminal, as last presented.
     const Placement& placement() const { return presenter_.placement(); }
-    // The terminal changed its size (wgetch gave KEY_RESIZE): repaint at once.
+    // The terminal changed its size (a SIGWINCH): the terminal library told
+    // the new size, the screen repainted at once.
     void handleResize();
+    // How often the input was flushed (after a command): a read that a wait
+    // promised before a flush might find nothing.
+    uint32_t inputFlushes() const { return inputFlushes_; }
     // Sends every cell again, the terminal cleared first (Ctrl-L): whatever
     // else wrote on it is gone.
     void repaintAll();
@@ -112,6 +118,7 @@ class Terminal {
     bool utf8_ = false;
     bool alternateScreen_ = false;
     bool mouseWanted_ = false;
+    uint32_t inputFlushes_ = 0;
     int monochrome_ = -1;        // unknown until asked
     termios shellModes_{};       // the modes found at the start
     bool inputQuiet_ = false;    // the echo off, from the start's clearing to the open

@@ -106,7 +106,7 @@ TEST(KeyDecoder, Latin1Locale) {
     EXPECT_EQ(decode("\xe4\xfc\xa4", false), (std::vector<uint16_t>{0x84, 0x81}));
 }
 
-TEST(KeyDecoder, NamedKeysFromTheTerminalLibrary) {
+TEST(KeyDecoder, NamedKeys) {
     using V = std::vector<uint16_t>;
     EXPECT_EQ(decodeUnits({termkey::kHome, termkey::kUp, termkey::kPageUp, termkey::kLeft,
                            termkey::kRight, termkey::kEnd, termkey::kDown, termkey::kPageDown,
@@ -205,6 +205,94 @@ TEST(KeyDecoder, MouseReportsKeepTheirPlaceAmongTheKeys) {
     EXPECT_FALSE(decoder.ready());
 }
 
+// What one read's bytes give, keys and mouse reports in their order: a key
+// code, or for a report "P", "U" or "D" (press, wheel up, wheel down) and the
+// cell as "row,column".
+std::vector<std::string> decodeRead(KeyDecoder& decoder, const std::string& bytes, uint32_t now) {
+    decoder.feedBytes(bytes.data(), bytes.size(), now);
+    std::vector<std::string> out;
+    qv::platform::KeyStroke key;
+    qv::platform::MouseReport report;
+    for (;;) {
+        if (decoder.take(key, now)) {
+            out.push_back(std::to_string(code(key)));
+        } else if (decoder.takeMouse(report)) {
+            const char kind = report.kind == qv::platform::MouseReport::Kind::Press     ? 'P'
+                              : report.kind == qv::platform::MouseReport::Kind::WheelUp ? 'U'
+                                                                                        : 'D';
+            out.push_back(std::string(1, kind) + std::to_string(report.row) + "," +
+                          std::to_string(report.column));
+        } else {
+            return out;
+        }
+    }
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> out;
+};
+
+TEST(KeyDecoder, OneReadOfKeysAndMouseReports) {
+    const std::vector<ReadCase> cases = {
+        {"several keys in one read", "\x1b[Ba\x1bOA\r", {"32848", "97", "32840", "13"}},
+        {"X10 press of the left button at column 5, row 3", "\x1b[M\x20\x25\x23", {"P2,4"}},
+        {"X10 wheel up and down", "\x1b[M\x60\x21\x21\x1b[M\x61\x22\x21", {"U0,0", "D0,1"}},
+        {"X10 release, right button and motion operate nothing",
+         "\x1b[M\x23\x21\x21\x1b[M\x22\x21\x21\x1b[M\x40\x21\x21",
+         {}},
+        {"X10 with Shift and Ctrl still a press", "\x1b[M\x34\x21\x21", {"P0,0"}},
+        // Past column 95 the values are bytes from 80h on: no UTF-8.
+        {"X10 cell past column 95", "\x1b[M\x20\xc3\x21x", {"P0,162", "120"}},
+        {"SGR press, then its release", "\x1b[<0;12;7M\x1b[<0;12;7m", {"P6,11"}},
+        {"SGR wheel and a wide terminal", "\x1b[<65;300;2M\x1b[<64;1;1M", {"D1,299", "U0,0"}},
+        {"SGR malformed reports are dropped", "\x1b[<0;5M\x1b[<0;1;2;3Mk", {"107"}},
+        {"every report of a read, among the keys",
+         "a\x1b[<0;2;2Mb\x1b[M\x20\x21\x21"
+         "c",
+         {"97", "P1,1", "98", "P0,0", "99"}},
+    };
+    for (const ReadCase& c : cases) {
+        KeyDecoder decoder;
+        EXPECT_EQ(decodeRead(decoder, c.bytes, 1000), c.out) << c.name;
+    }
+}
+
+TEST(KeyDecoder, MouseReportSplitOverReads) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(decodeRead(decoder, "\x1b[M\x20", 1000).empty());
+    EXPECT_EQ(decodeRead(decoder, "\x30\x28", 1005), std::vector<std::string>{"P7,15"});
+    // The rest of one that never comes: the report is dropped, the next
+    // bytes are keys again.
+    EXPECT_TRUE(decodeRead(decoder, "\x1b[<0;1", 2000).empty());
+    EXPECT_EQ(decodeRead(decoder, "z", 2000 + KeyDecoder::kSequenceWindowMs),
+              std::vector<std::string>{"122"});
+}
+
+TEST(KeyDecoder, SequencesTheDescriptionDefines) {
+    KeyDecoder decoder;
+    // The Linux console's F1 and F5: the byte decoding would end "CSI [" at
+    // the second bracket.
+    decoder.defineKey("\x1b[[A", termkey::function(1));
+    decoder.defineKey("\x1b[[E", termkey::function(5));
+    decoder.defineKey("\x1b[A", termkey::kUp);
+    decoder.defineKey("\x1b[[A", termkey::kHome); // the first definition counts
+    decoder.defineKey("", termkey::kEnd);         // a capability the description lacks
+    decoder.defineKey("\x7f", termkey::kBackspace);
+    const std::vector<ReadCase> cases = {
+        {"defined keys", "\x1b[[A\x1b[[E", {"32827", "32831"}},
+        {"Esc before a defined key: the key with Alt", "\x1b\x1b[A", {"32920"}},
+        {"undefined sequences still decode", "\x1b[5~\x1bOB", {"32841", "32848"}},
+        {"a defined byte inside a mouse report is no key",
+         "\x1b[M\x20\x7f\x21\x7f",
+         {"P0,94", "8"}},
+    };
+    for (const ReadCase& c : cases) {
+        EXPECT_EQ(decodeRead(decoder, c.bytes, 1000), c.out) << c.name;
+    }
+}
+
 TEST(KeyDecoder, AnyInputGivesOnlyWellFormedKeys) {
     std::mt19937 random(5);
     std::uniform_int_distribution<int> unit(0, 0x2FF);
@@ -223,8 +311,11 @@ TEST(KeyDecoder, AnyInputGivesOnlyWellFormedKeys) {
         if (i % 7 == 0) {
             decoder.endOfInput();
         }
-        while (decoder.take(key, now)) {
+        qv::platform::MouseReport report;
+        while (decoder.take(key, now) || decoder.takeMouse(report)) {
             ASSERT_TRUE(key.character != 0 || key.scan != 0);
+            ASSERT_GE(report.row, -1);
+            ASSERT_GE(report.column, -1);
         }
     }
 }
