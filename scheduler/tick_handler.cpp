@@ -65,7 +65,8 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;
     }
-    if (logoffReached(currentTimeText(platform_))) {
+    // The time's text is made only where there is a logoff time to meet.
+    if (!isBlank(settings_.logoffTime) && logoffReached(currentTimeText(platform_))) {
         pickList_.setPendingKey(keys::kEsc);
         return kEndList;
     }

@@ -158,6 +158,11 @@ NarrowGlyph cp437Narrow(uint8_t code) {
 }
 
 void appendTerminalChar(std::string& out, uint8_t code, bool utf8) {
+    // Printable ASCII is itself in every encoding: no table for most cells.
+    if (code >= 0x20 && code < 0x7F) {
+        out += static_cast<char>(code);
+        return;
+    }
     if (!utf8) {
         out += cp437Narrow(code).ascii;
         return;

@@ -18,6 +18,9 @@ class FileWatchTest : public ::testing::Test {
     void SetUp() override {
         write("QVTAKT.TKT", "13:00,echo a\n");
         write("QVTAKT.LOG", "");
+        if (!FileWatch().watch("QVTAKT.TKT")) {
+            GTEST_SKIP() << "the temporary folder's file system sends no change notices";
+        }
     }
     static void write(const std::string& name, const std::string& bytes,
                       std::ios::openmode mode = std::ios::trunc) {

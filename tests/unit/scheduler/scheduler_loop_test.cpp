@@ -16,7 +16,7 @@ class SchedulerLoopTest : public SchedulerFixture {
     // A clock that moves on while the list waits, and keys typed when it
     // reaches their time; the last resort ends the loop so a fault cannot hang.
     void typeAt(std::vector<std::pair<int, uint16_t>> script) {
-        fake.onIdle = [this, script, next = std::size_t{0}](fake::FakePlatform& platform) mutable {
+        fake.onIdle = [script, next = std::size_t{0}](fake::FakePlatform& platform) mutable {
             platform.advance(250);
             if (next < script.size() &&
                 static_cast<int>(platform.millisecondsOfDay() / 1000) >= script[next].first) {

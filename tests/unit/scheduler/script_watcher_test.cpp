@@ -40,7 +40,7 @@ class ScriptWatcherTest : public SchedulerFixture {
 
     // Runs the loop; every wait moves the clock by stepMs.
     void run(std::vector<Step> steps, uint32_t stepMs = 100) {
-        fake.onIdle = [this, steps, stepMs, next = std::size_t{0}](fake::FakePlatform& p) mutable {
+        fake.onIdle = [steps, stepMs, next = std::size_t{0}](fake::FakePlatform& p) mutable {
             p.advance(stepMs);
             while (next < steps.size() &&
                    static_cast<int>(p.millisecondsOfDay() / 1000) >= steps[next].second) {
@@ -120,6 +120,9 @@ TEST_F(ScriptWatcherTest, WithoutAWatchLooksAtTheFileOnceASecondAndReadsOnlyACha
 // Watched, the idle scheduler looks at nothing: only what the system tells
 // of (the script's contents or times, a name of its folder) leads to a look.
 TEST_F(ScriptWatcherTest, WatchedScriptIsLookedAtOnlyAfterAChangeIsTold) {
+    if (!posix::FileWatch().watch(workingDirectory_.path() / "QVTAKT.TKT")) {
+        GTEST_SKIP() << "this file system sends no change notices";
+    }
     writeScript("", "QVTAKT.LOG");
     fake.setTime(12, 30, 10);
     start("13:00,echo a\n");
@@ -302,6 +305,9 @@ TEST_F(ScriptWatcherTest, NameFoundWithoutRegardToCaseIsMatchedOnceWhileTheFileS
 // Watched, a name gone is matched again only when the folder's names change,
 // and the file found under other letters is watched by its own.
 TEST_F(ScriptWatcherTest, WatchedNameGoneIsMatchedAgainOnlyWhenTheFolderChanges) {
+    if (!posix::FileWatch().watch(workingDirectory_.path() / "QVTAKT.TKT")) {
+        GTEST_SKIP() << "this file system sends no change notices";
+    }
     fake.setTime(12, 30, 10);
     start("13:00,echo a\n", "qvtakt.tkt");
     int resolutionsBefore = 0;
