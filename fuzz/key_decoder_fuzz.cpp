@@ -1,8 +1,8 @@
-// The key decoder on any stream of terminal input: bytes, the named keys the
-// terminal library reports, pauses and ends of input, in any order. Every
-// key it gives is well formed, it never gives more keys than it was fed
-// units, and once the input has ended and the sequence window has passed,
-// nothing is left waiting.
+// The key decoder on any stream of terminal input: bytes (mouse reports
+// among them), named keys, pauses and ends of input, in any order. Every key
+// it gives is well formed, it never gives more keys and reports than it was
+// fed units, and once the input has ended and the sequence window has
+// passed, nothing is left waiting.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,9 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::size_t fed = 0;
     std::size_t taken = 0;
     qv::platform::KeyStroke key;
+    qv::platform::MouseReport report;
+    // Keys and mouse reports in their order, as the pick-list takes them.
     auto drain = [&] {
-        while (decoder.take(key, now)) {
-            QV_FUZZ_CHECK(key.character != 0 || key.scan != 0);
+        for (;;) {
+            if (decoder.take(key, now)) {
+                QV_FUZZ_CHECK(key.character != 0 || key.scan != 0);
+            } else if (!decoder.takeMouse(report)) {
+                break;
+            }
             ++taken;
         }
     };
