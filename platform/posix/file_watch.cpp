@@ -10,6 +10,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include "platform/posix/files.h"
+
 namespace qv::posix {
 
 namespace {
@@ -44,11 +46,6 @@ bool tellsEveryChange(uint64_t type) {
     return false;
 }
 
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 } // namespace
 
 FileWatch::~FileWatch() {
@@ -73,11 +70,14 @@ FileWatch& FileWatch::operator=(FileWatch&& other) noexcept {
     return *this;
 }
 
-bool FileWatch::watch(const std::string& path) {
-    if (unavailable_ || path.empty() || path == refusedPath_) {
+bool FileWatch::watch(const std::string& dosPath) {
+    // A name refused is asked again each second: no call at all for it then,
+    // not even the matching of its parts.
+    if (unavailable_ || dosPath.empty() || dosPath == refusedPath_) {
         drop();
         return false;
     }
+    const std::string path = mapDosPath(dosPath);
     if (fd_ < 0) {
         fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (fd_ < 0) {
@@ -93,7 +93,7 @@ bool FileWatch::watch(const std::string& path) {
     }
     if (!tellsEveryChange(static_cast<uint64_t>(system.f_type))) {
         drop();
-        refusedPath_ = path; // asked again each second: no call for it then
+        refusedPath_ = dosPath;
         return false;
     }
     // Only the folder's names: writes to its other files (a log book, a

@@ -16,8 +16,9 @@ class FileWatch {
     FileWatch& operator=(FileWatch&& other) noexcept;
     ~FileWatch();
 
-    // Watches the file of that path (as the system names it) and the names
-    // of its folder from now on, in place of any earlier watch. False when
+    // Watches the file of that name (matched as the file operations match
+    // it) and the names of its folder from now on, in place of any earlier
+    // watch. False when
     // the changes cannot all be told: no notices to be had, a folder that is
     // gone, or a file system where another machine may write (NFS, SMB,
     // FUSE and the like), which sends none.
@@ -40,7 +41,7 @@ class FileWatch {
     bool standing_ = false;
     bool touched_ = false;
     bool unavailable_ = false; // no notices on this system; asked no more
-    std::string refusedPath_;  // a path on a file system without notices
+    std::string refusedPath_;  // a name on a file system without notices
 };
 
 } // namespace qv::posix

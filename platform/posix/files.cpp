@@ -88,17 +88,17 @@ bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) 
     return true;
 }
 
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
 bool writableByOthers(const std::string& dosPath) {
     const std::string path = mapDosPath(dosPath);
     struct stat file {};
     if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
         return false;
     }
-    const auto folderOf = [](const std::string& name) {
-        const std::size_t slash = name.rfind('/');
-        return slash == std::string::npos ? std::string(".")
-                                          : name.substr(0, slash == 0 ? 1 : slash);
-    };
     const auto openToOthers = [](const std::string& name) {
         struct stat status {};
         // What cannot be looked at cannot be vouched for.

@@ -14,6 +14,8 @@ namespace qv::posix {
 // any letter of the locale's encoding (the first in byte order); a part that
 // does not exist keeps its letters.
 std::string mapDosPath(const std::string& dosPath);
+// The folder a path names its file in: "." for a bare name, "/" at the root.
+std::string folderOf(const std::string& path);
 // Whether an ordinary file (not hidden, not a directory) of that name exists.
 bool findFile(const std::string& dosPath);
 // Looked at without opening it, so that a FIFO in its place never blocks;

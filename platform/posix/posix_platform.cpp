@@ -136,7 +136,7 @@ bool PosixPlatform::fileIdentity(const std::string& dosPath, platform::FileIdent
     return posix::fileIdentity(dosPath, identity);
 }
 bool PosixPlatform::watchFile(const std::string& dosPath) {
-    return fileWatch_.watch(mapDosPath(dosPath));
+    return fileWatch_.watch(dosPath);
 }
 std::unique_ptr<platform::FileReader> PosixPlatform::openFile(const std::string& dosPath) {
     return posix::openFile(dosPath);

@@ -187,7 +187,7 @@ bool FakePlatform::fileIdentity(const std::string& dosPath, platform::FileIdenti
 
 bool FakePlatform::watchFile(const std::string& dosPath) {
     watchedPaths.push_back(dosPath);
-    return watchFiles && fileWatch_.watch(posix::mapDosPath(dosPath));
+    return watchFiles && fileWatch_.watch(dosPath);
 }
 
 bool FakePlatform::watchedFileTouched() {
