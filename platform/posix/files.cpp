@@ -1,3 +1,5 @@
+// The file operations on Linux: DOS-form paths opened, read and appended to
+// as the system's conventions and the log book's rules ask.
 #include "platform/posix/files.h"
 
 #include <cerrno>

@@ -194,7 +194,6 @@ bool FakePlatform::watchedFileTouched() {
     if (!watchFiles) {
         return true;
     }
-    fileWatch_.takeNotices();
     return fileWatch_.touched();
 }
 
