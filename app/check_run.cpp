@@ -45,19 +45,27 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     const bool utf8 = platform.utf8Locale();
     std::string report;
     std::string_view previousMinute;
+    DaySet earlierDays = 0; // the days earlier entries of the minute run on
     for (uint32_t i = 1; i <= tasks.count(); ++i) {
-        const std::string_view entry = tasks.entryRef(static_cast<uint16_t>(i));
+        const auto item = static_cast<uint16_t>(i);
+        const std::string_view entry = tasks.entryRef(item);
         const std::string_view minute = entry.substr(0, 5);
         // In the locale's encoding: a UTF-8 script as written, one in code
         // page 437 converted where the locale is UTF-8.
-        const std::string written = tasks.writtenCommand(static_cast<uint16_t>(i));
+        const std::string written = tasks.writtenCommand(item);
         const std::string command = TaskList::commandOf(entry);
-        report += entry.substr(0, 9);
+        const std::string shown = tasks.shownEntry(item);
+        report += std::string_view(shown).substr(0, shown.size() - command.size());
         report += utf8 && written == command ? cp437ToUtf8(command) : written;
-        // The clock starts only the first entry of a minute.
-        if (i > 1 && minute == previousMinute) {
+        if (i == 1 || minute != previousMinute) {
+            earlierDays = 0;
+        }
+        // The clock starts only the first entry of a minute whose day it is.
+        const DaySet days = tasks.daysOf(item);
+        if ((days & ~earlierDays & kEveryDay) == 0) {
             report += "  (same minute as the line above: runs only by Enter)";
         }
+        earlierDays = static_cast<DaySet>(earlierDays | days);
         if (isLogoffCommand(command)) {
             report += "  (ends the scheduler)";
         }
