@@ -20,8 +20,7 @@ constexpr std::size_t kOutputBlock = 64 * 1024;
 
 } // namespace
 
-uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
-    TaskList tasks;
+bool readForReport(platform::Platform& platform, const Settings& settings, TaskList& tasks) {
     std::string errors;
     if (scriptOpenToOthers(platform, settings.scriptName)) {
         errors += scriptOpenWarning(settings.shownScriptName);
@@ -42,6 +41,18 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     if (tooMany) {
         tasks.sort(1, 1);
     }
+    return reading.good();
+}
+
+std::string commandForOutput(const TaskList& tasks, uint16_t i, bool utf8) {
+    const std::string written = tasks.writtenCommand(i);
+    return utf8 && written == TaskList::commandOf(tasks.entryRef(i)) ? cp437ToUtf8(written)
+                                                                     : written;
+}
+
+uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
+    TaskList tasks;
+    const bool good = readForReport(platform, settings, tasks);
     const bool utf8 = platform.utf8Locale();
     std::string report;
     std::string_view previousMinute;
@@ -52,11 +63,10 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         const std::string_view minute = entry.substr(0, 5);
         // In the locale's encoding: a UTF-8 script as written, one in code
         // page 437 converted where the locale is UTF-8.
-        const std::string written = tasks.writtenCommand(item);
         const std::string command = TaskList::commandOf(entry);
         const std::string shown = tasks.shownEntry(item);
         report += std::string_view(shown).substr(0, shown.size() - command.size());
-        report += utf8 && written == command ? cp437ToUtf8(command) : written;
+        report += commandForOutput(tasks, item, utf8);
         if (i == 1 || minute != previousMinute) {
             earlierDays = 0;
         }
@@ -77,7 +87,7 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         }
     }
     platform.writeOutputStream(report);
-    return reading.good() ? 0 : 1;
+    return good ? 0 : 1;
 }
 
 } // namespace qv
