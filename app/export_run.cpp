@@ -255,7 +255,9 @@ std::string systemdQuoted(const std::string& text) {
             quoted += "%%";
         } else if (c == '$') {
             quoted += "$$";
-        } else if (byte < 0x20 || byte == 0x7F) {
+        } else if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+            // A tab inside the quotes stays a tab; other control bytes as
+            // escapes, which nothing else in a unit file may hold.
             static const char kHex[] = "0123456789abcdef";
             quoted += "\\x";
             quoted += kHex[byte >> 4];
