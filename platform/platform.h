@@ -209,6 +209,15 @@ class Platform {
     // False when there is no such file.
     virtual bool writableByOthers(const std::string& dosPath) = 0;
 
+    // --- What outlives the process ----------------------------------------
+    // The path of the file kept for the script of that name in the folder
+    // for what outlives the process ($STATE_DIRECTORY, else
+    // $XDG_STATE_HOME/qvtakt, else ~/.local/state/qvtakt; made when
+    // missing): the script's real path with every "/" written "%", then the
+    // suffix (".runs"). Empty when there is no such folder; reason says why.
+    virtual std::string stateFile(const std::string& dosPath, const std::string& suffix,
+                                  std::string& reason) = 0;
+
     // --- Working directory -------------------------------------------------
     // The absolute path of the current directory.
     virtual std::string currentDirectory() = 0;

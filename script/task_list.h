@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "script/script_directives.h"
+
 namespace qv {
 
 class TaskList {
@@ -55,6 +57,10 @@ class TaskList {
     // Changes with every change of the list; a list moved in brings its own,
     // which no other list has had.
     uint64_t generation() const { return generation_; }
+
+    // The lines of the script that are no task (ONFAIL, LIMIT).
+    ScriptDirectives& directives() { return directives_; }
+    const ScriptDirectives& directives() const { return directives_; }
 
   private:
     // An entry where its text lies, in eight bytes: the texts stay put, a
@@ -105,6 +111,7 @@ class TaskList {
     // order the sort gives).
     bool ascending_ = true;
     uint64_t generation_ = 0;
+    ScriptDirectives directives_;
     // The last firstOfMinute, valid until the list changes.
     mutable bool cached_ = false;
     mutable std::string cachedMinute_;

@@ -8,6 +8,7 @@
 #include "platform/posix/files.h"
 #include "platform/posix/process.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/state_files.h"
 #include "platform/posix/terminal_strings.h"
 
 namespace qv::posix {
@@ -152,6 +153,11 @@ bool PosixPlatform::runsAsAdministrator() {
 }
 bool PosixPlatform::writableByOthers(const std::string& dosPath) {
     return posix::writableByOthers(dosPath);
+}
+
+std::string PosixPlatform::stateFile(const std::string& dosPath, const std::string& suffix,
+                                     std::string& reason) {
+    return posix::stateFile(dosPath, suffix, environmentValue, reason);
 }
 
 std::string PosixPlatform::currentDirectory() {

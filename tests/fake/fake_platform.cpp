@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/posix/files.h"
+#include "platform/posix/state_files.h"
 
 namespace qv::fake {
 
@@ -240,6 +241,12 @@ std::string FakePlatform::resolvePath(const std::string& dosPath) {
 
 bool FakePlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
     return posix::appendToFile(dosPath, bytes);
+}
+
+std::string FakePlatform::stateFile(const std::string& dosPath, const std::string& suffix,
+                                    std::string& reason) {
+    return posix::stateFile(dosPath, suffix, [this](const std::string& name) { return environment(name); },
+                            reason);
 }
 
 bool FakePlatform::changeDirectory(const std::string& path) {

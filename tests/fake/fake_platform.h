@@ -138,6 +138,10 @@ class FakePlatform : public platform::Platform {
     std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
     std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    // In the folder env names (STATE_DIRECTORY, say a temporary one): never
+    // the tester's own home unless HOME is set in env.
+    std::string stateFile(const std::string& dosPath, const std::string& suffix,
+                          std::string& reason) override;
     bool runsAsAdministrator() override { return administrator; }
     bool writableByOthers(const std::string& dosPath) override {
         return writableFiles.count(dosPath) != 0;
