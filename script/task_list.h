@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/script_directives.h"
 #include "script/week_days.h"
 
 namespace qv {
@@ -67,6 +68,10 @@ class TaskList {
     // which no other list has had.
     uint64_t generation() const { return generation_; }
 
+    // The lines of the script that are no task (ONFAIL, LIMIT).
+    ScriptDirectives& directives() { return directives_; }
+    const ScriptDirectives& directives() const { return directives_; }
+
   private:
     // An entry where its text lies, in eight bytes: the texts stay put, a
     // sort moves only these. Behind the entry's text follow its days (one
@@ -122,6 +127,7 @@ class TaskList {
     bool ascending_ = true;
     bool anyDays_ = false;
     uint64_t generation_ = 0;
+    ScriptDirectives directives_;
     // The last firstOfMinute, valid until the list changes.
     mutable bool cached_ = false;
     mutable std::string cachedMinute_;
