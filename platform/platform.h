@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -217,6 +219,23 @@ class Platform {
     // suffix (".runs"). Empty when there is no such folder; reason says why.
     virtual std::string stateFile(const std::string& dosPath, const std::string& suffix,
                                   std::string& reason) = 0;
+
+    // --- The run journal ---------------------------------------------------
+    // Appends the bytes in one write to the file at that path as the system
+    // names it (no DOS form), created with mode 0600 when missing; whole or
+    // not at all. False on any failure, with the system's reason; size is the
+    // file's size after the write.
+    virtual bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t& size,
+                                 std::string& reason) = 0;
+    // Renames the file at that path over another (the journal's old file).
+    virtual bool renameFile(const std::string& from, const std::string& to) = 0;
+    // How far local time stood ahead of UTC at that local date and time, in
+    // seconds (for a time local time shows twice, either of its offsets).
+    virtual int32_t utcOffsetSeconds(const Date& date, const TimeOfDay& time) = 0;
+    // Names and values put into the environment of the next command only,
+    // then forgotten; the scheduler's own environment stays as it is.
+    virtual void
+    setNextCommandEnvironment(std::vector<std::pair<std::string, std::string>> variables) = 0;
 
     // --- Working directory -------------------------------------------------
     // The absolute path of the current directory.

@@ -93,25 +93,55 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     }
     const uint16_t answer = keyOnlyWakes ? kIgnoreKey : kGoOn;
 
-    const platform::ClockReading now = platform_.readClock();
-    const int32_t minute =
-        served_.due(now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
-    if (minute == ServedMinutes::kNoMinute) {
-        lookAhead(now);
-        return answer;
+    const auto hasTask = [this](int32_t m) { return findDueTask(minuteText(m)) != -1; };
+    // The tasks of minutes a clock step skipped run back to back, then the
+    // minute reached: each starts as soon as the one before it ends.
+    for (bool first = true;; first = false) {
+        if (!first && !isBlank(settings_.logoffTime) && logoffReached(currentTimeText(platform_))) {
+            pickList_.setPendingKey(keys::kEsc);
+            return kEndList;
+        }
+        const platform::ClockReading now = platform_.readClock();
+        served_.takeMissed(now, hasTask, [this](int64_t m) { recordMissed(m); });
+        const int32_t minute = served_.due(now, hasTask);
+        if (minute == ServedMinutes::kNoMinute) {
+            lookAhead(now);
+            return answer;
+        }
+        const bool caughtUp = served_.dueCaughtUp();
+        const int32_t due = findDueTask(minuteText(minute));
+        const std::string_view entry = tasks_.entryRef(static_cast<uint16_t>(due));
+        if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)),
+                               std::string(TaskList::commandOf(entry)),
+                               caughtUp ? RunKind::Caught : RunKind::Clock) == 0) {
+            // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
+            pickList_.setPendingKey(keys::kEsc);
+            return kEndList;
+        }
+        served_.markServed();
+        expectedFor_ = -1; // the clock may be back in a minute it looked ahead in before
+        if (!caughtUp) {
+            lookAhead(platform_.readClock());
+            return answer;
+        }
     }
-    const int32_t due = findDueTask(minuteText(minute));
-    const std::string_view entry = tasks_.entryRef(static_cast<uint16_t>(due));
-    if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)),
-                           TaskList::commandOf(entry)) == 0) {
-        // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
-        pickList_.setPendingKey(keys::kEsc);
-        return kEndList;
+}
+
+void TickHandler::recordMissed(int64_t minute) {
+    const platform::ClockReading at = ServedMinutes::readingOf(minute);
+    const int32_t task = findDueTask(minuteText(ServedMinutes::minuteOfDay(minute)));
+    if (task == -1) {
+        return;
     }
-    served_.markServed();
-    expectedFor_ = -1; // the clock may be back in a minute it looked ahead in before
-    lookAhead(platform_.readClock());
-    return answer;
+    const std::string_view entry = tasks_.entryRef(static_cast<uint16_t>(task));
+    runner_.recordMissed(at.date, at.time, tasks_.writtenCommand(static_cast<uint16_t>(task)),
+                         std::string(TaskList::commandOf(entry)));
+}
+
+void TickHandler::accountSince(int64_t since, const platform::ClockReading& now) {
+    ServedMinutes::missedSince(
+        since, now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; },
+        [this](int64_t m) { recordMissed(m); });
 }
 
 NextRun TickHandler::nextRun(const platform::ClockReading& now) {

@@ -51,8 +51,14 @@ class TickHandler {
     // next minute (so that its command can start at once), the info panel's
     // date follows the calendar. The start calls it once before the list.
     void lookAhead(const platform::ClockReading& now);
+    // The start: each minute after since (as ServedMinutes::minuteCount
+    // counts) up to now, a day at most, whose task no scheduler ran, is
+    // recorded as missed.
+    void accountSince(int64_t since, const platform::ClockReading& now);
 
   private:
+    // The minute's first task into the journal and the history as missed.
+    void recordMissed(int64_t minute);
     // Whether the logoff time has come at that minute (HH:MM...).
     bool logoffReached(const std::string& minute) const;
 

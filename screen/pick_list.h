@@ -24,6 +24,8 @@ class PickRows {
     virtual std::string_view rowText(uint16_t i) const = 0;
     // Whether the i-th row stands in the warning attribute.
     virtual bool rowWarns(uint16_t) const { return false; }
+    // Whether it stands in the attribute of a missed minute.
+    virtual bool rowMissed(uint16_t) const { return false; }
 };
 
 // The task list's entries as rows.

@@ -6,6 +6,7 @@
 
 #include "platform/posix/code_page.h"
 #include "platform/posix/files.h"
+#include "platform/posix/journal_file.h"
 #include "platform/posix/process.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/state_files.h"
@@ -158,6 +159,18 @@ bool PosixPlatform::writableByOthers(const std::string& dosPath) {
 std::string PosixPlatform::stateFile(const std::string& dosPath, const std::string& suffix,
                                      std::string& reason) {
     return posix::stateFile(dosPath, suffix, environmentValue, reason);
+}
+
+bool PosixPlatform::appendToJournal(const std::string& path, const std::string& bytes,
+                                    uint64_t& size, std::string& reason) {
+    return posix::appendToJournal(path, bytes, size, reason);
+}
+bool PosixPlatform::renameFile(const std::string& from, const std::string& to) {
+    return posix::renameFile(from, to);
+}
+int32_t PosixPlatform::utcOffsetSeconds(const platform::Date& date,
+                                        const platform::TimeOfDay& time) {
+    return posix::utcOffsetSeconds(date, time);
 }
 
 std::string PosixPlatform::currentDirectory() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/posix/files.h"
+#include "platform/posix/journal_file.h"
 #include "platform/posix/state_files.h"
 
 namespace qv::fake {
@@ -249,6 +250,19 @@ std::string FakePlatform::stateFile(const std::string& dosPath, const std::strin
                             reason);
 }
 
+bool FakePlatform::appendToJournal(const std::string& path, const std::string& bytes,
+                                   uint64_t& size, std::string& reason) {
+    if (!journalError.empty()) {
+        reason = journalError;
+        return false;
+    }
+    return posix::appendToJournal(path, bytes, size, reason);
+}
+
+bool FakePlatform::renameFile(const std::string& from, const std::string& to) {
+    return posix::renameFile(from, to);
+}
+
 bool FakePlatform::changeDirectory(const std::string& path) {
     directoryChanges.push_back(path);
     if (missingDirectories.count(path) != 0) {
@@ -265,6 +279,8 @@ std::string FakePlatform::interpreter() {
 
 platform::RunResult FakePlatform::runInterpreter(const std::string& line) {
     commands.push_back(line);
+    commandEnvironments.push_back(std::move(nextEnvironment_));
+    nextEnvironment_.clear();
     if (onCommand) {
         onCommand(*this, line);
     }

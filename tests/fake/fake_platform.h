@@ -77,6 +77,12 @@ class FakePlatform : public platform::Platform {
     // as asked), and the reading went as far as furthestRead.
     std::size_t readBlockLimit = 0;
     uint64_t furthestRead = 0;
+    // The run journal: appends fail with this reason when it is not empty;
+    // the offset from UTC of a local time (default: an hour ahead all year);
+    // for each runInterpreter, the variables set for it.
+    std::string journalError;
+    std::function<int32_t(const platform::Date&, const platform::TimeOfDay&)> utcOffset;
+    std::vector<std::vector<std::pair<std::string, std::string>>> commandEnvironments;
     bool administrator = false;
     std::set<std::string> writableFiles; // names writableByOthers is true for
 
@@ -146,6 +152,16 @@ class FakePlatform : public platform::Platform {
     bool writableByOthers(const std::string& dosPath) override {
         return writableFiles.count(dosPath) != 0;
     }
+    bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t& size,
+                         std::string& reason) override;
+    bool renameFile(const std::string& from, const std::string& to) override;
+    int32_t utcOffsetSeconds(const platform::Date& date, const platform::TimeOfDay& time) override {
+        return utcOffset ? utcOffset(date, time) : 3600;
+    }
+    void
+    setNextCommandEnvironment(std::vector<std::pair<std::string, std::string>> variables) override {
+        nextEnvironment_ = std::move(variables);
+    }
     std::string currentDirectory() override { return workingDirectory; }
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
@@ -162,6 +178,7 @@ class FakePlatform : public platform::Platform {
     platform::TickRoutine vector_;
     uint32_t lastTick_ = 0xFFFFFFFF;
     posix::FileWatch fileWatch_;
+    std::vector<std::pair<std::string, std::string>> nextEnvironment_;
 };
 
 } // namespace qv::fake
