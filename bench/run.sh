@@ -75,6 +75,7 @@ if [ -n "$BEFORE" ] && [ ! -x "$BEFORE" ]; then
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qvtakt-bench.XXXXXX") || exit 1
+export STATE_DIRECTORY=$WORK/state # the journals, never the tester's home
 SOCKET=$WORK/.tmux.sock
 CRON_FILE=/etc/cron.d/qvtakt-bench
 STARTED=() # process ids of what this script started and must stop

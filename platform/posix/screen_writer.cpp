@@ -16,6 +16,7 @@ void ScreenWriter::setSize(int lines, int columns) {
     columns_ = std::max(columns, 1);
     codes_.lines = lines_;
     codes_.columns = columns_;
+    addresses_.fill(MadeAddress());
     codes_.forward.assign(static_cast<std::size_t>(columns_), std::string());
     for (std::size_t n = 1; n < codes_.forward.size(); ++n) {
         std::string bytes;
@@ -107,11 +108,16 @@ void ScreenWriter::setUp(ColourDepth depth, bool utf8) {
 }
 
 const std::string& ScreenWriter::address(int y, int x) {
-    address_ = formatted(tiparm(tigetstr("cup"), y, x));
-    return address_;
+    const int place = y * columns_ + x;
+    MadeAddress& made = addresses_[static_cast<std::size_t>(place) % addresses_.size()];
+    if (made.place != place) {
+        made.place = place;
+        made.bytes = formatted(tiparm(tigetstr("cup"), y, x));
+    }
+    return made.bytes;
 }
 
-std::string ScreenWriter::bytesOf(const Frame& frame) {
+const std::string& ScreenWriter::bytesOf(const Frame& frame) {
     bytes_.clear();
     if (frame.showCursor == 0) {
         bytes_ += hideCursor_;

@@ -4,6 +4,7 @@
 // terminal library gives the description only; nothing else keeps a record
 // of what the terminal shows.
 
+#include <array>
 #include <string>
 
 #include "platform/posix/cell_style.h"
@@ -24,8 +25,8 @@ class ScreenWriter final : public Surface {
     bool utf8() const override { return codes_.utf8; }
     // Sends the frame's bytes in one write to standard output.
     void present(const Frame& frame) override;
-    // The bytes of a frame, as present sends them.
-    std::string bytesOf(const Frame& frame);
+    // The bytes of a frame, as present sends them; valid until the next call.
+    const std::string& bytesOf(const Frame& frame);
 
   private:
     const std::string& address(int y, int x);
@@ -36,7 +37,14 @@ class ScreenWriter final : public Surface {
     std::string eraseLine_; // to the end of the row; empty: blanks
     std::string hideCursor_;
     std::string showCursor_;
-    std::string address_; // the last made
+    // The addresses made, by place (y * columns + x) modulo their number:
+    // the few places an idle presentation writes each second are formatted
+    // once, not by the description's parser every time.
+    struct MadeAddress {
+        int place = -1;
+        std::string bytes;
+    };
+    std::array<MadeAddress, 64> addresses_;
     std::string bytes_;   // of the frame at hand, kept for its memory
 };
 

@@ -60,7 +60,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = qvtakt ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 depends=$(field Depends)
-for library in libc6 libncursesw6 libtinfo6; do
+# Of the terminal library only the terminal's description is used (libtinfo).
+for library in libc6 libtinfo6; do
     grep -Eq "(^|, )$library \(>= [0-9][^)]*\)" <<<"$depends" ||
         fail "Depends lacks $library with a version: $depends"
 done
@@ -98,6 +99,11 @@ grep -q '^Usage: qvtakt' "$dir/help" || fail "qvtakt ? printed: $(cat "$dir/help
 for script in usr/share/qvtakt/QVTAKT.TKT usr/share/doc/qvtakt/examples/QVTAKT.TKT; do
     (cd "$(dirname "$extract/$script")" && "$extract/usr/bin/qvtakt" CHECK </dev/null \
         >"$dir/check" 2>&1) || fail "CHECK of $script: $(cat "$dir/check")"
+done
+# The installed documents speak of the installed program, not of the source tree.
+for doc in usr/share/doc/qvtakt/README.md usr/share/doc/qvtakt/examples/QVTAKT.TKT; do
+    grep -nE '\.\./build|build/qvtakt|\.ci/install|docs/qvtakt\.1' "$extract/$doc" &&
+        fail "$doc speaks of the source tree"
 done
 
 # The unit as systemd reads it, when this system has systemd-analyze: an
