@@ -20,7 +20,6 @@ constexpr std::size_t kMaxEntry = 255; // a text buffer of 256 bytes
 constexpr std::size_t kMaxEntries = 0xFFFF;
 constexpr std::size_t kMaxWritten = 255;  // behind a byte of its length
 constexpr std::size_t kCommandStart = 9;  // position 10 of HH:MM:SS command
-constexpr std::size_t kMaxCommand = 35;   // characters from there
 constexpr std::size_t kMinute = 5;        // HH:MM
 constexpr std::size_t kTime = 8;          // HH:MM:SS
 constexpr std::size_t kGroupKey = 9;      // HH:MM:SS and its blank
@@ -160,7 +159,7 @@ void bubbleSort(const Keys& keys, std::vector<uint32_t>& order, uint16_t ascendi
 // The command of an entry, without a copy: at most 35 characters from
 // position 10 on.
 std::string_view commandView(std::string_view entry) {
-    return entry.size() > kCommandStart ? entry.substr(kCommandStart, kMaxCommand)
+    return entry.size() > kCommandStart ? entry.substr(kCommandStart, kCommandLimit)
                                         : std::string_view();
 }
 
@@ -355,8 +354,8 @@ void TaskList::appendTask(std::string_view time, std::string_view command,
     // same bytes, known without comparing them.
     const bool differs =
         writtenCommand.data() == command.data() && writtenCommand.size() == command.size()
-            ? command.size() > kMaxCommand
-            : writtenCommand != command.substr(0, kMaxCommand);
+            ? command.size() > kCommandLimit
+            : writtenCommand != command.substr(0, kCommandLimit);
     const std::string_view written = writtenCommand.substr(0, kMaxWritten);
     const std::size_t length = kCommandStart + commandLength;
     uint32_t at = 0;

@@ -118,8 +118,8 @@ TEST_F(CheckRun, PrintsTheTasksInTheLocalesEncoding) {
         std::string printed;
     };
     const Case cases[] = {
-        {"code page 437 in UTF-8", "7:30,echo \x84\x94\x81\t\n", true,
-         "07:30:00 echo \xC3\xA4\xC3\xB6\xC3\xBC\t\n"}, // äöü, the tab as it is
+        {"code page 437 in UTF-8", "7:30,echo\t\x84\x94\x81\n", true,
+         "07:30:00 echo\t\xC3\xA4\xC3\xB6\xC3\xBC\n"}, // äöü, the tab as it is
         {"code page 437 elsewhere", "7:30,echo \x84\x94\x81\n", false,
          "07:30:00 echo \x84\x94\x81\n"},
         {"UTF-8 as written", "7:30,echo \xC3\xA4 \xC4\x81\n", true,
