@@ -44,6 +44,14 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     }
     const bool utf8 = platform.utf8Locale();
     std::string report;
+    const ScriptDirectives& directives = tasks.directives();
+    if (!directives.onFailWritten.empty()) {
+        report += "ONFAIL   ";
+        report += utf8 && directives.onFailWritten == directives.onFail
+                      ? cp437ToUtf8(directives.onFail)
+                      : directives.onFailWritten;
+        report += "\n";
+    }
     std::string_view previousMinute;
     for (uint32_t i = 1; i <= tasks.count(); ++i) {
         const std::string_view entry = tasks.entryRef(static_cast<uint16_t>(i));
