@@ -6,7 +6,10 @@
 # that ends with status 1 and the answer that it needs a terminal starts the
 # scheduler: it runs again in tmux (80 x 25, a fixed clock), where its screen
 # must come up and Esc must end it with status 0. Lines that do not start
-# with `qvtakt` (set-up, builds) are not run here.
+# with `qvtakt` (set-up, builds) are not run here, and of a line that goes on
+# past the qvtakt command (`qvtakt EXPORTCRON | crontab -`, `... && systemctl
+# ...`) only the qvtakt command with its redirections runs: what follows would
+# change the machine the test runs on.
 source "$(dirname "$0")/../terminal/lib.sh" "$1"
 example=$2
 shift 2
@@ -17,12 +20,25 @@ ln -s "$TT_BIN" "$bin/qvtakt"
 # What the program keeps outside its folder goes into the test's folder.
 environment=(PATH="$bin:$PATH" HOME="$TT_DIR/.home" XDG_STATE_HOME="$TT_DIR/.state")
 
-# The lines of fenced and indented code blocks that start with qvtakt.
+# The lines of fenced and indented code blocks that start with qvtakt, each
+# cut at its first control operator (| & ;) outside quotes.
 command_lines() {
     perl -ne '
         if (/^\s*```/) { $fenced = !$fenced; next }
         my $code = $fenced ? $_ : (/^(?: {4}|\t)(.*)/ ? $1 : undef);
-        print "$1\n" if defined $code && $code =~ /^\s*(qvtakt(?:\s.*)?)$/' "$1"
+        next unless defined $code && $code =~ /^\s*(qvtakt(?:\s.*)?)$/;
+        my ($line, $quote, $out) = ($1, "", "");
+        my @c = split //, $line;
+        for my $i (0 .. $#c) {
+            my $c = $c[$i];
+            if ($quote) { $quote = "" if $c eq $quote }
+            elsif ($c eq "\x27" || $c eq "\"") { $quote = $c }
+            elsif ($c eq "&" && ($out =~ /[<>]$/ || ($c[$i + 1] // "") eq ">")) { }
+            elsif ($c =~ /[|&;]/) { last }
+            $out .= $c;
+        }
+        $out =~ s/\s+$//;
+        print "$out\n"' "$1"
 }
 
 # A fresh folder for each line: the example script only.
