@@ -4,7 +4,9 @@
 
 #include "app/check_run.h"
 #include "app/core.h"
+#include "app/export_run.h"
 #include "app/options.h"
+#include "app/plan_run.h"
 #include "scheduler/scheduler_loop.h"
 #include "script/script_guard.h"
 #include "script/script_reader.h"
@@ -45,6 +47,12 @@ void openJournal(Core& core) {
     parseOptions(platform, core.settings, core.exit);
     if (core.settings.checkRun != 0) {
         core.exit.endProgram(runCheck(platform, core.settings));
+    }
+    if (core.settings.planRuns != 0) {
+        core.exit.endProgram(runPlan(platform, core.settings));
+    }
+    if (core.settings.exportTo != Settings::Export::None) {
+        core.exit.endProgram(runExport(platform, core.settings));
     }
     if (!platform.hasTerminal()) {
         platform.writeErrorStream(platform.noTerminalMessage());

@@ -156,6 +156,13 @@ class Platform {
     virtual TimeOfDay timeOfDay() = 0;
     virtual Date date() = 0;
     virtual ClockReading readClock() = 0;
+    // The reading the clock will give that many milliseconds of real time
+    // from now, the system clock left as it is: the local time of that
+    // instant by the zone's rules, the monotonic clock moved on alike.
+    virtual ClockReading clockAfter(int64_t milliseconds) = 0;
+    // The local time zone's name in the zone database (Europe/Berlin): TZ's
+    // where it names one, else /etc/localtime's; empty where neither does.
+    virtual std::string timeZoneName() = 0;
 
     // --- Speaker -----------------------------------------------------------
     // A tone; blocks for its duration.
@@ -201,6 +208,10 @@ class Platform {
     // Appends the bytes in one write, creating the file when it is missing
     // and flushing it to disk before it is closed; false on any failure.
     virtual bool appendToFile(const std::string& dosPath, const std::string& bytes) = 0;
+    // Makes a file of that name in the current directory hold the bytes
+    // (replacing one there, never through a link), for files other programs
+    // read; false on any failure.
+    virtual bool writeWholeFile(const std::string& name, const std::string& bytes) = 0;
 
     // --- Who may change a file ---------------------------------------------
     // Whether the program runs with the administrator's rights (root).

@@ -40,13 +40,14 @@ class ServedMinutes {
 
     // Follows the clock to now; then the minute of the day (0 to 1,439) that
     // is due, oldest first, among those hasTask(minute) holds a task for, or
-    // kNoMinute. Minutes without a task are passed over.
+    // kNoMinute; hasTask is given the minute as minuteCount counts it, so
+    // that it can tell the day. Minutes without a task are passed over.
     template <class HasTask> int32_t due(const platform::ClockReading& now, HasTask hasTask) {
         follow(now);
         while (pendingCount_ > 0) {
             Range& range = pending_[0];
             for (; range.from <= range.to; ++range.from) {
-                if (!servedOn(range.from) && hasTask(minuteOfDay(range.from))) {
+                if (!servedOn(range.from) && hasTask(range.from)) {
                     return minuteOfDay(range.from);
                 }
             }
@@ -57,6 +58,8 @@ class ServedMinutes {
 
     // The minute that due() gave last has had its task run.
     void markServed();
+    // That minute as minuteCount counts it, until markServed.
+    int64_t lastDue() const { return pending_[0].from; }
     // Whether the minute due() gave last was skipped by local time moving
     // ahead and is caught up now, not the minute the clock reached.
     bool dueCaughtUp() const { return pendingCount_ > 0 && pending_[0].caught; }
@@ -71,7 +74,7 @@ class ServedMinutes {
         follow(now);
         for (std::size_t r = 0; r < missedCount_; ++r) {
             for (int64_t m = missed_[r].from; m <= missed_[r].to; ++m) {
-                if (!servedOn(m) && hasTask(minuteOfDay(m))) {
+                if (!servedOn(m) && hasTask(m)) {
                     missed(m);
                 }
             }
@@ -87,7 +90,7 @@ class ServedMinutes {
                             Missed missed) {
         const int64_t until = minuteCount(now);
         for (int64_t m = std::max(since + 1, until - kMissedBack + 1); m <= until; ++m) {
-            if (hasTask(minuteOfDay(m))) {
+            if (hasTask(m)) {
                 missed(m);
             }
         }
@@ -105,14 +108,14 @@ class ServedMinutes {
         follow(now);
         for (std::size_t r = 0; r < pendingCount_; ++r) {
             for (int64_t m = pending_[r].from; m <= pending_[r].to; ++m) {
-                if (!servedOn(m) && hasTask(minuteOfDay(m))) {
+                if (!servedOn(m) && hasTask(m)) {
                     return m;
                 }
             }
         }
         const int64_t last = reached_ + int64_t{kDaysKept + 1} * 1440;
         for (int64_t m = reached_ + 1; m <= last; ++m) {
-            if (!servedOn(m) && hasTask(minuteOfDay(m))) {
+            if (!servedOn(m) && hasTask(m)) {
                 return m;
             }
         }

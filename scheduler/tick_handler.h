@@ -35,10 +35,10 @@ class TickHandler {
                 ScreenSaver& saver, PickList& pickList, TaskRunner& runner, ScreenLayout& layout);
 
     uint16_t operator()(uint16_t item, uint16_t position, uint16_t barRow);
-    // The first entry of the minute of now (HH:MM:SS), or -1. Wider than
-    // 16 bits: the list holds up to 65,535 entries, and the last must not
-    // read as -1.
-    int32_t findDueTask(const std::string& now) const;
+    // The first entry of the minute of now (HH:MM:SS) that runs on the
+    // weekday (0 Monday; -1 any day), or -1. Wider than 16 bits: the list
+    // holds up to 65,535 entries, and the last must not read as -1.
+    int32_t findDueTask(const std::string& now, int weekday = -1) const;
     // The list was replaced: what the next minute holds is asked again.
     void listChanged() { expectedFor_ = -1; }
     // The minute and task the clock will run next, by the rule of what is

@@ -25,7 +25,11 @@ uint16_t TaskRows::count() const {
 }
 
 std::string_view TaskRows::rowText(uint16_t i) const {
-    return list_.entryRef(i);
+    if (list_.daysOf(i) == kEveryDay) {
+        return list_.entryRef(i);
+    }
+    shown_ = list_.shownEntry(i);
+    return shown_;
 }
 
 PickList::PickList(platform::Platform& platform, TextScreen& screen)

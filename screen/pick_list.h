@@ -33,10 +33,12 @@ class TaskRows final : public PickRows {
   public:
     explicit TaskRows(const TaskList& list) : list_(list) {}
     uint16_t count() const override;
+    // With its days where the entry names them; valid until the next call.
     std::string_view rowText(uint16_t i) const override;
 
   private:
     const TaskList& list_;
+    mutable std::string shown_; // the last row shown with its days
 };
 
 // (item, position, barRow) -> one of the answers below.

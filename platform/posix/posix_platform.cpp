@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "platform/posix/calendar.h"
 #include "platform/posix/code_page.h"
 #include "platform/posix/files.h"
 #include "platform/posix/journal_file.h"
@@ -148,6 +149,15 @@ std::string PosixPlatform::resolvePath(const std::string& dosPath) {
 }
 bool PosixPlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
     return posix::appendToFile(dosPath, bytes);
+}
+bool PosixPlatform::writeWholeFile(const std::string& name, const std::string& bytes) {
+    return posix::writeWholeFile(name, bytes);
+}
+platform::ClockReading PosixPlatform::clockAfter(int64_t milliseconds) {
+    return posix::clockAfter(milliseconds);
+}
+std::string PosixPlatform::timeZoneName() {
+    return posix::timeZoneName();
 }
 bool PosixPlatform::runsAsAdministrator() {
     return ::geteuid() == 0;

@@ -54,6 +54,9 @@ class PosixPlatform final : public platform::Platform {
     std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
     std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    bool writeWholeFile(const std::string& name, const std::string& bytes) override;
+    platform::ClockReading clockAfter(int64_t milliseconds) override;
+    std::string timeZoneName() override;
     bool runsAsAdministrator() override;
     bool writableByOthers(const std::string& dosPath) override;
     std::string stateFile(const std::string& dosPath, const std::string& suffix,

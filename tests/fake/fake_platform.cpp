@@ -64,6 +64,20 @@ platform::ClockReading FakePlatform::readClock() {
     return {today, timeOfDay(), monotonicMs};
 }
 
+platform::ClockReading FakePlatform::clockAfter(int64_t milliseconds) {
+    if (onClockAfter) {
+        return onClockAfter(milliseconds);
+    }
+    const uint32_t savedMs = clockMs_;
+    const platform::Date savedDay = today;
+    stepClock(milliseconds);
+    platform::ClockReading reading = readClock();
+    reading.monotonicMs += milliseconds;
+    clockMs_ = savedMs;
+    today = savedDay;
+    return reading;
+}
+
 void FakePlatform::runDueTicks() {
     const uint32_t now = tickCount();
     if (now == lastTick_) {
@@ -242,6 +256,10 @@ std::string FakePlatform::resolvePath(const std::string& dosPath) {
 
 bool FakePlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
     return posix::appendToFile(dosPath, bytes);
+}
+
+bool FakePlatform::writeWholeFile(const std::string& name, const std::string& bytes) {
+    return posix::writeWholeFile(name, bytes);
 }
 
 std::string FakePlatform::stateFile(const std::string& dosPath, const std::string& suffix,

@@ -129,6 +129,11 @@ class FakePlatform : public platform::Platform {
     platform::TimeOfDay timeOfDay() override;
     platform::Date date() override { return today; }
     platform::ClockReading readClock() override;
+    // Local time as stepClock moves it, unless a test gives its own zone.
+    platform::ClockReading clockAfter(int64_t milliseconds) override;
+    std::function<platform::ClockReading(int64_t milliseconds)> onClockAfter;
+    std::string timeZoneName() override { return zoneName; }
+    std::string zoneName = "Europe/Berlin";
     void tone(uint16_t hertz, uint16_t milliseconds) override;
     bool mouseReset(uint16_t& buttons) override;
     void mouseShow() override { mouseShown = true; }
@@ -144,6 +149,7 @@ class FakePlatform : public platform::Platform {
     std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
     std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    bool writeWholeFile(const std::string& name, const std::string& bytes) override;
     // In the folder env names (STATE_DIRECTORY, say a temporary one): never
     // the tester's own home unless HOME is set in env.
     std::string stateFile(const std::string& dosPath, const std::string& suffix,
