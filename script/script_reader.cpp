@@ -283,6 +283,8 @@ std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scri
         return "no task's defined." + abort;
     case ScriptFaultKind::TooManyTasks:
         return "More than 65535 tasks defined." + abort;
+    case ScriptFaultKind::OnFailTwice:
+        return "ONFAIL twice in line " + number;
     }
     return std::string();
 }
@@ -301,6 +303,46 @@ std::string scriptFaultStatus(const ScriptFault& fault, const std::string& scrip
     }
 }
 
+namespace {
+
+// A word where a time stands, in any case, then its comma (a blank before
+// it belongs to the word, as to a time): a line of the script's directives.
+// rest: behind the comma.
+bool directiveLine(std::string_view line, std::string_view word, std::string_view& rest) {
+    if (line.size() <= word.size() || line[word.size()] != ',' ||
+        upperCase(line.substr(0, word.size())) != word) {
+        return false;
+    }
+    rest = line.substr(word.size() + 1);
+    return true;
+}
+
+// ONFAIL,command: its command by the rules of a task's; false with the
+// fault where it breaks one.
+bool readOnFail(std::string_view rest, bool utf8, bool seen, std::size_t n,
+                ScriptDirectives& directives, ScriptFaultKind& fault) {
+    bool zero = false;
+    const std::string_view command = trimTrailingBlanks(rest.substr(0, fieldEnd(rest, zero)));
+    if (seen) {
+        fault = ScriptFaultKind::OnFailTwice;
+    } else if (command.empty()) {
+        fault = ScriptFaultKind::NoCommand;
+    } else if (commandLength(command, utf8) > kMaxCommandLength) {
+        fault = ScriptFaultKind::TooLong;
+    } else if (zero) {
+        fault = ScriptFaultKind::ZeroByte;
+    } else {
+        const std::string_view written = trimLeadingBlanksAndTabs(command);
+        directives.onFailWritten.assign(written);
+        directives.onFail = utf8 ? utf8ToCp437(written) : std::string(written);
+        directives.onFailLine = static_cast<uint32_t>(n);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskList& tasks,
                           const FaultSink& onFault) {
     ScriptReading reading;
@@ -315,9 +357,21 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
     ScriptText text(file);
     std::string_view raw;
     std::string timeText;
+    bool onFailSeen = false;
     for (std::size_t n = 1; text.readLine(raw); ++n) {
         const std::string_view line = trimLeadingBlanksAndTabs(raw);
         if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (std::string_view rest; directiveLine(line, "ONFAIL", rest)) {
+            ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
+            if (!readOnFail(rest, text.utf8(), onFailSeen, n, tasks.directives(), fault)) {
+                report({fault, n});
+                if (firstFaultEnds) {
+                    return reading;
+                }
+            }
+            onFailSeen = true;
             continue;
         }
         // The rules find their separators, blanks and tabs in the bytes as

@@ -496,6 +496,76 @@ TEST(ScriptCommandField, EndsAtTheFirstSeparatorAndRefusesAZeroByteBeforeIt) {
     }
 }
 
+// ONFAIL,command stands where a time would: its command by the rules of a
+// task's, once in a script; a line the old reader refused reads the same.
+TEST(ScriptOnFail, TheFailureCommandOnceByTheRulesOfACommand) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string onFail;  // as shown, code page 437
+        std::string written; // as it runs
+        uint32_t line;       // of the ONFAIL taken
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"in any case, trimmed, cut at its end",
+         "1:00,a\r\n onfail,\t mail.sh root ; note\r\n",
+         "mail.sh root",
+         "mail.sh root",
+         2,
+         {}},
+        {"a second one is refused with its line",
+         "OnFail,one\n1:00,a\nONFAIL,two\n",
+         "one",
+         "one",
+         1,
+         {"ONFAIL twice in line 3"}},
+        {"also after a faulty first",
+         "ONFAIL,\nONFAIL,two\n1:00,a\n",
+         "",
+         "",
+         0,
+         {"no command specified for time in line 1", "ONFAIL twice in line 2"}},
+        {"35 characters at most",
+         "ONFAIL," + std::string(36, 'x') + "\n1:00,a\n",
+         "",
+         "",
+         0,
+         {"Line 1 to long. Use batch file, please ..."}},
+        {"counted in characters in UTF-8",
+         "ONFAIL," + kUmlauts35 + "\n1:00,a\n",
+         "G" + repeated("\x94\x81\xE1", 11) + "e",
+         kUmlauts35,
+         1,
+         {}},
+        {"a blank before the comma is no ONFAIL",
+         "ONFAIL ,x\n1:00,a\n",
+         "",
+         "",
+         0,
+         {"wrong time format in line 1"}},
+        {"nor is a longer word", "ONFAILS,x\n1:00,a\n", "", "", 0, {"wrong time format in line 1"}},
+    };
+    for (const Case& c : cases) {
+        qv::TaskList tasks;
+        std::vector<std::string> faults;
+        qv::parseScript(c.bytes, false, tasks, [&faults](const qv::ScriptFault& fault) {
+            faults.push_back(qv::scriptFaultMessage(fault, "S.TKT", false));
+        });
+        EXPECT_EQ(faults, c.faults) << c.what;
+        EXPECT_EQ(tasks.directives().onFail, c.onFail) << c.what;
+        EXPECT_EQ(tasks.directives().onFailWritten, c.written) << c.what;
+        EXPECT_EQ(tasks.directives().onFailLine, c.line) << c.what;
+        EXPECT_EQ(tasks.count(), 1) << c.what << ": the task beside it";
+    }
+    // The start stops at it as at any fault, and the status line keeps its number.
+    qv::TaskList tasks;
+    const qv::ScriptReading reading = qv::parseScript("ONFAIL,a\nONFAIL,b\n1:00,c\n", true, tasks);
+    ASSERT_FALSE(reading.good());
+    EXPECT_EQ(qv::scriptFaultStatus({qv::ScriptFaultKind::OnFailTwice, 4294967295u}, "S.TKT"),
+              "ONFAIL twice in line 4294967295");
+}
+
 TEST_F(ScriptReader, MissingScriptOrDirectoryCannotBeOpened) {
     settings.scriptName = "tasks.tkt";
     settings.shownScriptName = "TASKS.TKT";
