@@ -53,13 +53,10 @@ const RunRecord& RunHistory::newest(std::size_t n) const {
 }
 
 uint16_t RunHistory::count() const {
-    return size_ == 0 ? 1 : static_cast<uint16_t>(size_);
+    return static_cast<uint16_t>(size_);
 }
 
 std::string_view RunHistory::rowText(uint16_t i) const {
-    if (size_ == 0) {
-        return i == 1 ? std::string_view(kNoRunText) : std::string_view();
-    }
     return i >= 1 && i <= size_ ? std::string_view(newest(i).row) : std::string_view();
 }
 
