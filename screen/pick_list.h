@@ -55,12 +55,12 @@ inline constexpr uint16_t kEndList = 5;
 
 // How one runPickList call behaves, beyond its rows and its window.
 struct PickOptions {
-    bool displayOnly = false;   // only draw the rows: no bar, no keys, result 0
-    bool endOnOtherKey = false; // a key the list has no use for ends it
+    bool displayOnly = false;        // only draw the rows: no bar, no keys, result 0
+    bool endOnOtherKey = false;      // a key the list has no use for ends it
     PickCallback callback = nullptr; // the scheduler's work on the polls
-    bool callbackAlways = false; // on every poll, not only on one that read a key
-    uint16_t initialRow = 0;     // the window row (from 0) the bar starts on; 0: none
-    uint16_t initialItem = 0;    // the item the bar starts on; 0: none
+    bool callbackAlways = false;     // on every poll, not only on one that read a key
+    uint16_t initialRow = 0;         // the window row (from 0) the bar starts on; 0: none
+    uint16_t initialItem = 0;        // the item the bar starts on; 0: none
 };
 
 namespace keys {

@@ -140,7 +140,8 @@ void ScreenLayout::drawInfoValues() {
 
     drawDate(platform_.date());
 
-    screen_.writeAt(geometry::kScriptRow, kValueColumn, textBefore(".", settings_.shownScriptName, 1, 0), panelAttr());
+    screen_.writeAt(geometry::kScriptRow, kValueColumn,
+                    textBefore(".", settings_.shownScriptName, 1, 0), panelAttr());
 
     screen_.writeAt(geometry::kLogBookRow, kValueColumn,
                     settings_.logOn == 0 ? std::string("unbenutzt")
@@ -157,8 +158,8 @@ void ScreenLayout::drawInfoValues() {
 
 void ScreenLayout::drawBanner(const std::string& nextRun) {
     nextRun_ = nextRun;
-    screen_.writeDirect(kBannerRow, 0,
-                        bannerLine(nextRun, history_ ? kHistoryHint : kTaskListHint), barAttr());
+    screen_.writeDirect(kBannerRow, 0, bannerLine(nextRun, history_ ? kHistoryHint : kTaskListHint),
+                        barAttr());
 }
 
 void ScreenLayout::showListView(bool history) {
@@ -168,8 +169,8 @@ void ScreenLayout::showListView(bool history) {
 }
 
 void ScreenLayout::drawDate(const platform::Date& date) {
-    screen_.writeAt(geometry::kDateRow, kValueColumn, twoDigitFields(date.day, date.month, date.year % 100, '.'),
-                    panelAttr());
+    screen_.writeAt(geometry::kDateRow, kValueColumn,
+                    twoDigitFields(date.day, date.month, date.year % 100, '.'), panelAttr());
 }
 
 int isBlank(const std::string& text) {

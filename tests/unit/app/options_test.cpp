@@ -296,10 +296,8 @@ TEST_F(Options, LongOptionsAnswerFirstWithStatusZero) {
         const char* output; // "usage" for the help
     };
     const Case cases[] = {
-        {"--version", "qvtakt 1.0\n"},
-        {"FMISSING LOG25:00 --version", "qvtakt 1.0\n"},
-        {"--version --help", "qvtakt 1.0\n"},
-        {"--help", "usage"},
+        {"--version", "qvtakt 1.0\n"},        {"FMISSING LOG25:00 --version", "qvtakt 1.0\n"},
+        {"--version --help", "qvtakt 1.0\n"}, {"--help", "usage"},
         {"NSS --help --version", "usage"},
     };
     for (const Case& c : cases) {

@@ -260,7 +260,8 @@ TEST_F(PickListTest, EmptyListTextIsAPlainRowWithNoBar) {
         platform.screen.blank();
         press({keys::kDown, keys::kEnd, keys::kEnter});
         std::vector<uint16_t> positions;
-        const qv::PickCallback callback = [&](uint16_t item, uint16_t position, uint16_t) -> uint16_t {
+        const qv::PickCallback callback = [&](uint16_t item, uint16_t position,
+                                              uint16_t) -> uint16_t {
             positions.push_back(static_cast<uint16_t>(item * 10 + position));
             return positions.size() == 2 ? code : qv::pickAnswer::kGoOn;
         };
