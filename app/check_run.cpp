@@ -5,6 +5,7 @@
 
 #include "foundation/settings.h"
 #include "foundation/utf8_text.h"
+#include "logbook/log_book.h"
 #include "scheduler/task_runner.h"
 #include "script/script_guard.h"
 #include "script/script_reader.h"
@@ -25,6 +26,9 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     std::string errors;
     if (scriptOpenToOthers(platform, settings.scriptName)) {
         errors += scriptOpenWarning(settings.shownScriptName);
+    }
+    if (logBookOpenToOthers(platform, settings)) {
+        errors += logBookOpenWarning(settings);
     }
     bool tooMany = false;
     const ScriptReading reading = loadScript(

@@ -5,6 +5,7 @@
 #include "app/check_run.h"
 #include "app/core.h"
 #include "app/options.h"
+#include "logbook/log_book.h"
 #include "scheduler/scheduler_loop.h"
 #include "script/script_guard.h"
 #include "script/script_reader.h"
@@ -37,8 +38,11 @@ namespace {
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+    // One line has room for one: the script decides what runs, so it first.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
         core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
+    } else if (logBookOpenToOthers(platform, core.settings)) {
+        core.watcher.tell(logBookOpenStatus(core.settings));
     }
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,

@@ -208,6 +208,9 @@ class Platform {
     // belongs to another user or can be written by its group or by others.
     // False when there is no such file.
     virtual bool writableByOthers(const std::string& dosPath) = 0;
+    // The same for a log book, which need not be there yet: then whether
+    // another user can write its folder. Never for a device (NUL).
+    virtual bool logBookWritableByOthers(const std::string& dosPath) = 0;
 
     // --- Working directory -------------------------------------------------
     // The absolute path of the current directory.

@@ -153,6 +153,9 @@ bool PosixPlatform::runsAsAdministrator() {
 bool PosixPlatform::writableByOthers(const std::string& dosPath) {
     return posix::writableByOthers(dosPath);
 }
+bool PosixPlatform::logBookWritableByOthers(const std::string& dosPath) {
+    return posix::logBookWritableByOthers(dosPath);
+}
 
 std::string PosixPlatform::currentDirectory() {
     char buffer[PATH_MAX];

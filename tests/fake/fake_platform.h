@@ -79,6 +79,7 @@ class FakePlatform : public platform::Platform {
     uint64_t furthestRead = 0;
     bool administrator = false;
     std::set<std::string> writableFiles; // names writableByOthers is true for
+    std::set<std::string> writableLogBooks; // and logBookWritableByOthers
 
     // The clock in milliseconds since midnight. setTime sets the local time
     // of day as a step of the system clock would; advance lets real time
@@ -141,6 +142,9 @@ class FakePlatform : public platform::Platform {
     bool runsAsAdministrator() override { return administrator; }
     bool writableByOthers(const std::string& dosPath) override {
         return writableFiles.count(dosPath) != 0;
+    }
+    bool logBookWritableByOthers(const std::string& dosPath) override {
+        return writableLogBooks.count(dosPath) != 0;
     }
     std::string currentDirectory() override { return workingDirectory; }
     bool changeDirectory(const std::string& path) override;

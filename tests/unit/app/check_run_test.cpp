@@ -156,6 +156,13 @@ TEST_F(CheckRun, AsRootAScriptOthersCanWriteIsWarnedAboutWithTheStatusUnchanged)
     EXPECT_EQ(platform.errorStream,
               "Warning: users other than root can change BAD.TKT or its folder, and so what the "
               "scheduler runs as root.\nwrong time format in line 2\n");
+
+    // A log book others can write, after the script's warning.
+    platform.writableLogBooks = {"\\tmp\\qv.log"};
+    platform.errorStream.clear();
+    EXPECT_EQ(run("CHECK L\\tmp\\qv.log"), 0);
+    EXPECT_EQ(platform.errorStream, warning + "Warning: users other than root can change the log "
+                                              "book \\TMP\\QV.LOG or its folder.\n");
 }
 
 } // namespace
