@@ -47,17 +47,20 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         tasks.sort(1, 1);
     }
     const bool utf8 = platform.utf8Locale();
+    // Built in UTF-8, and written in the locale's character set.
+    const auto write = [&](const std::string& text) {
+        platform.writeOutputStream(utf8 ? text : platform.localeText(text));
+    };
     std::string report;
     std::string_view previousMinute;
     for (uint32_t i = 1; i <= tasks.count(); ++i) {
         const std::string_view entry = tasks.entryRef(static_cast<uint16_t>(i));
         const std::string_view minute = entry.substr(0, 5);
-        // In the locale's encoding: a UTF-8 script as written, one in code
-        // page 437 converted where the locale is UTF-8.
+        // A UTF-8 script as written, one in code page 437 converted.
         const std::string written = tasks.writtenCommand(static_cast<uint16_t>(i));
         const std::string command = TaskList::commandOf(entry);
         report += entry.substr(0, 9);
-        report += utf8 && written == command ? cp437ToUtf8(command) : written;
+        report += written == command ? cp437ToUtf8(command) : written;
         // The clock starts only the first entry of a minute.
         if (i > 1 && minute == previousMinute) {
             report += "  (same minute as the line above: runs only by Enter)";
@@ -68,11 +71,11 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         report += "\n";
         previousMinute = minute;
         if (report.size() >= kOutputBlock) {
-            platform.writeOutputStream(report);
+            write(report);
             report.clear();
         }
     }
-    platform.writeOutputStream(report);
+    write(report);
     return reading.good() ? 0 : 1;
 }
 

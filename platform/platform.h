@@ -174,6 +174,9 @@ class Platform {
     // Whether the locale's text is UTF-8: the names on the command line, and
     // what the output streams should carry.
     virtual bool utf8Locale() = 0;
+    // UTF-8 text in the locale's character set, for the output streams; a
+    // character the set lacks becomes "?". Unchanged in a UTF-8 locale.
+    virtual std::string localeText(const std::string& utf8Text) = 0;
 
     // --- Files (paths in DOS form are mapped to the file system) -----------
     // Find first, ordinary files only: whether a file of that name exists.

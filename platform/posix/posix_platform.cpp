@@ -6,6 +6,7 @@
 
 #include "platform/posix/code_page.h"
 #include "platform/posix/files.h"
+#include "platform/posix/locale_text.h"
 #include "platform/posix/process.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_strings.h"
@@ -128,6 +129,9 @@ std::string PosixPlatform::environment(const std::string& name) {
 }
 bool PosixPlatform::utf8Locale() {
     return posix::utf8Locale();
+}
+std::string PosixPlatform::localeText(const std::string& utf8Text) {
+    return posix::localeText(utf8Text);
 }
 bool PosixPlatform::findFile(const std::string& dosPath) {
     return posix::findFile(dosPath);

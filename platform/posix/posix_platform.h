@@ -56,6 +56,7 @@ class PosixPlatform final : public platform::Platform {
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
     bool runsAsAdministrator() override;
     bool writableByOthers(const std::string& dosPath) override;
+    std::string localeText(const std::string& utf8Text) override;
     bool logBookWritableByOthers(const std::string& dosPath) override;
     std::string currentDirectory() override;
     bool changeDirectory(const std::string& path) override;

@@ -63,6 +63,7 @@ class FakePlatform : public platform::Platform {
     std::vector<std::string> commands;       // every runInterpreter line
     int clearings = 0;                       // every clearScreen
     bool utf8 = false;                       // the locale's text is UTF-8
+    std::string charset = "ISO-8859-1";      // the locale's character set when not
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     platform::Date today{2026, 12, 22};
@@ -132,6 +133,7 @@ class FakePlatform : public platform::Platform {
     std::string commandLine() override { return arguments; }
     std::string environment(const std::string& name) override;
     bool utf8Locale() override { return utf8; }
+    std::string localeText(const std::string& utf8Text) override;
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool watchFile(const std::string& dosPath) override;
