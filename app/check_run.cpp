@@ -21,8 +21,7 @@ constexpr std::size_t kOutputBlock = 64 * 1024;
 
 } // namespace
 
-uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
-    TaskList tasks;
+bool readForReport(platform::Platform& platform, const Settings& settings, TaskList& tasks) {
     std::string errors;
     if (scriptOpenToOthers(platform, settings.scriptName)) {
         errors += scriptOpenWarning(settings.shownScriptName);
@@ -46,6 +45,18 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     if (tooMany) {
         tasks.sort(1, 1);
     }
+    return reading.good();
+}
+
+std::string commandForOutput(const TaskList& tasks, uint16_t i, bool utf8) {
+    const std::string written = tasks.writtenCommand(i);
+    return utf8 && written == TaskList::commandOf(tasks.entryRef(i)) ? cp437ToUtf8(written)
+                                                                     : written;
+}
+
+uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
+    TaskList tasks;
+    const bool good = readForReport(platform, settings, tasks);
     const bool utf8 = platform.utf8Locale();
     // Built in UTF-8, and written in the locale's character set.
     const auto write = [&](const std::string& text) {
@@ -53,18 +64,26 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     };
     std::string report;
     std::string_view previousMinute;
+    DaySet earlierDays = 0; // the days earlier entries of the minute run on
     for (uint32_t i = 1; i <= tasks.count(); ++i) {
-        const std::string_view entry = tasks.entryRef(static_cast<uint16_t>(i));
+        const auto item = static_cast<uint16_t>(i);
+        const std::string_view entry = tasks.entryRef(item);
         const std::string_view minute = entry.substr(0, 5);
-        // A UTF-8 script as written, one in code page 437 converted.
-        const std::string written = tasks.writtenCommand(static_cast<uint16_t>(i));
+        // A UTF-8 script as written, one in code page 437 converted: in
+        // UTF-8 here, and written in the locale's character set.
         const std::string command = TaskList::commandOf(entry);
-        report += entry.substr(0, 9);
-        report += written == command ? cp437ToUtf8(command) : written;
-        // The clock starts only the first entry of a minute.
-        if (i > 1 && minute == previousMinute) {
+        const std::string shown = tasks.shownEntry(item);
+        report += std::string_view(shown).substr(0, shown.size() - command.size());
+        report += commandForOutput(tasks, item, true);
+        if (i == 1 || minute != previousMinute) {
+            earlierDays = 0;
+        }
+        // The clock starts only the first entry of a minute whose day it is.
+        const DaySet days = tasks.daysOf(item);
+        if ((days & ~earlierDays & kEveryDay) == 0) {
             report += "  (same minute as the line above: runs only by Enter)";
         }
+        earlierDays = static_cast<DaySet>(earlierDays | days);
         if (isLogoffCommand(command)) {
             report += "  (ends the scheduler)";
         }
@@ -76,7 +95,7 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         }
     }
     write(report);
-    return reading.good() ? 0 : 1;
+    return good ? 0 : 1;
 }
 
 } // namespace qv

@@ -27,6 +27,8 @@ class PickRows {
     // What an empty list shows on its first row, plainly and with no bar,
     // since there is nothing to choose; empty: the bar on a blank row.
     virtual std::string_view emptyText() const { return std::string_view(); }
+    // Whether it stands in the attribute of a missed minute.
+    virtual bool rowMissed(uint16_t) const { return false; }
 };
 
 // The task list's entries as rows.
@@ -34,10 +36,12 @@ class TaskRows final : public PickRows {
   public:
     explicit TaskRows(const TaskList& list) : list_(list) {}
     uint16_t count() const override;
+    // With its days where the entry names them; valid until the next call.
     std::string_view rowText(uint16_t i) const override;
 
   private:
     const TaskList& list_;
+    mutable std::string shown_; // the last row shown with its days
 };
 
 // (item, position, barRow) -> one of the answers below.

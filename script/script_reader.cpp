@@ -13,6 +13,7 @@
 #include "foundation/time_text.h"
 #include "foundation/utf8_text.h"
 #include "script/task_list.h"
+#include "script/week_days.h"
 
 namespace qv {
 
@@ -134,6 +135,17 @@ void shortenLine(std::string& line, bool utf8) {
         shortened += ';';
     }
     line = std::move(shortened);
+}
+
+// A time field that names its days first, "Mo-Fr 7:30": the day list, blanks
+// or tabs, and a time read as any other (its first eight bytes).
+bool dayedTime(std::string_view field, DaySet& days, std::string& time) {
+    const std::size_t blank = field.find_first_of(" \t");
+    if (blank == std::string_view::npos || !parseDays(field.substr(0, blank), days)) {
+        return false;
+    }
+    time.assign(trimLeadingBlanksAndTabs(field.substr(blank)).substr(0, kTimeFieldLength));
+    return time.find('\0') == std::string::npos && normaliseTime(time) == 1;
 }
 
 } // namespace
@@ -380,6 +392,12 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
             timeGood = timeText.find('\0') == std::string::npos && normaliseTime(timeText) == 1;
             time = timeText;
         }
+        DaySet days = kEveryDay;
+        if (!timeGood) {
+            // Days before the time: a line the old reader refused.
+            timeGood = dayedTime(line.substr(0, firstComma), days, timeText);
+            time = timeText;
+        }
         std::string_view command;
         bool zeroInCommand = false;
         if (firstComma != std::string_view::npos) {
@@ -413,9 +431,9 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
         } else {
             const std::string_view written = trimLeadingBlanksAndTabs(command);
             if (utf8) {
-                tasks.appendTask(time, utf8ToCp437(written), written);
+                tasks.appendTask(time, utf8ToCp437(written), written, days);
             } else {
-                tasks.appendTask(time, written, written);
+                tasks.appendTask(time, written, written, days);
             }
         }
     }

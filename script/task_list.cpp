@@ -47,7 +47,7 @@ std::string_view groupKeyOf(std::string_view text) {
 
 // The time of day HH:MM:SS at the start as seconds of the day, or kNoTime:
 // for such times the order of the numbers is that of the bytes.
-constexpr uint32_t kNoTime = (1u << 23) - 1;
+constexpr uint32_t kNoTime = (1u << 22) - 1;
 constexpr uint32_t kLastSecond = 24 * 3600 - 1;
 uint32_t timeOf(const char* text, std::size_t length) {
     if (length < kTime || text[2] != ':' || text[5] != ':') {
@@ -246,23 +246,6 @@ int compareUpper(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// copy_n for the few bytes of a command, in moves of fixed size.
-void copyShort(const char* from, std::size_t size, char* to) {
-    if (size > 32) {
-        std::memcpy(to, from, size);
-    } else if (size >= 16) {
-        std::memcpy(to, from, 16);
-        std::memcpy(to + size - 16, from + size - 16, 16);
-    } else if (size >= 8) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + size - 8, from + size - 8, 8);
-    } else {
-        for (std::size_t i = 0; i < size; ++i) {
-            to[i] = from[i];
-        }
-    }
-}
-
 template <class T, class Less> void insertionSort(T* first, T* last, Less less) {
     for (T* i = first + 1; i < last; ++i) {
         const T moved = *i;
@@ -353,8 +336,11 @@ void TaskList::append(std::string_view text, std::string_view writtenCommand) {
 }
 
 void TaskList::appendTask(std::string_view time, std::string_view command,
-                          std::string_view writtenCommand) {
+                          std::string_view writtenCommand, DaySet days) {
+    days &= kEveryDay;
+    const bool dayed = days != kEveryDay;
     if (time.size() != kTime) {
+        // Not the reader's: such a time holds no days.
         std::string entry(time);
         entry += ' ';
         entry += command;
@@ -374,32 +360,39 @@ void TaskList::appendTask(std::string_view time, std::string_view command,
     const std::string_view written = writtenCommand.substr(0, kMaxWritten);
     const std::size_t length = kCommandStart + commandLength;
     uint32_t at = 0;
-    char* const place = room(length + (differs ? 1 + written.size() : 0), at);
+    char* const place =
+        room(length + (dayed ? 1 : 0) + (differs ? 1 + written.size() : 0), at);
     std::memcpy(place, time.data(), kTime);
     place[kTime] = ' ';
-    copyShort(command.data(), commandLength, place + kCommandStart);
+    std::memcpy(place + kCommandStart, command.data(), commandLength);
+    if (dayed) {
+        place[length] = static_cast<char>(days);
+    }
     if (differs) {
-        place[length] = static_cast<char>(written.size());
-        std::copy_n(written.data(), written.size(), place + length + 1);
+        char* const behind = place + length + (dayed ? 1 : 0);
+        behind[0] = static_cast<char>(written.size());
+        std::memcpy(behind + 1, written.data(), written.size());
     }
     // Told from the bytes given, which are at hand, rather than the copy.
     const uint32_t seconds = timeOf(time.data(), kTime);
-    added(at, std::string_view(place, length), differs, seconds,
+    added(at, std::string_view(place, length), differs, dayed, seconds,
           plainText(command.substr(0, commandLength)) && (seconds != kNoTime || plainText(time)));
 }
 
 void TaskList::added(uint32_t at, std::string_view view, bool written) {
     const uint32_t seconds = timeOf(view.data(), view.size());
     // A time is plain; the blank after it is looked at with the rest.
-    added(at, view, written, seconds, plainText(seconds != kNoTime ? view.substr(kTime) : view));
+    added(at, view, written, false, seconds,
+          plainText(seconds != kNoTime ? view.substr(kTime) : view));
 }
 
-void TaskList::added(uint32_t at, std::string_view view, bool written, uint32_t seconds,
-                     bool plain) {
+void TaskList::added(uint32_t at, std::string_view view, bool written, bool dayed,
+                     uint32_t seconds, bool plain) {
     if (entries_.size() == entries_.capacity() && entries_.size() >= kShortList) {
         entries_.reserve(kMaxEntries);
     }
-    const Entry entry{at, Entry::pack(view.size(), written, seconds)};
+    const Entry entry{at, Entry::pack(view.size(), written, dayed, seconds)};
+    anyDays_ = anyDays_ || dayed;
     const bool timed = seconds != kNoTime;
     allPlain_ = allPlain_ && plain;
     if (entries_.empty()) {
@@ -441,8 +434,29 @@ std::string TaskList::writtenCommand(uint16_t i) const {
     if (!entry.written()) {
         return commandOf(text);
     }
-    const char* const written = text.data() + text.size();
+    const char* const written = text.data() + text.size() + (entry.dayed() ? 1 : 0);
     return std::string(written + 1, static_cast<uint8_t>(*written));
+}
+
+DaySet TaskList::daysOf(uint16_t i) const {
+    if (i == 0 || i > entries_.size() || !entries_[i - 1].dayed()) {
+        return kEveryDay;
+    }
+    const std::string_view text = textOf(entries_[i - 1]);
+    return static_cast<DaySet>(text.data()[text.size()]);
+}
+
+std::string TaskList::shownEntry(uint16_t i) const {
+    const std::string_view entry = entryRef(i);
+    const std::string days = daysText(daysOf(i));
+    if (days.empty() || entry.size() < kCommandStart) {
+        return std::string(entry);
+    }
+    std::string shown(entry.substr(0, kCommandStart));
+    shown += days;
+    shown += ' ';
+    shown += entry.substr(kCommandStart);
+    return shown;
 }
 
 void TaskList::sort(uint16_t ascending, uint16_t caseSensitive) {

@@ -40,6 +40,9 @@ bool logBookWritableByOthers(const std::string& dosPath);
 // Only into an ordinary file or a character device, and never through a
 // symbolic link that a user other than ours or root owns.
 bool appendToFile(const std::string& dosPath, const std::string& bytes);
+// A new file in the current directory written whole and renamed over the
+// name, so that a link or a reader there never sees half of it.
+bool writeWholeFile(const std::string& name, const std::string& bytes);
 // After an O_APPEND write on fd that came out short (a full disk, the
 // file-size limit) with `written` bytes: cuts them off again, but only while
 // they are still the last in the file. What another writer appended since,

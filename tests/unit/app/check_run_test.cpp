@@ -61,6 +61,23 @@ TEST_F(CheckRun, GoodScriptListsTheTasksInOrderWithTheirMarks) {
     EXPECT_FALSE(std::filesystem::exists("RUN.LOG")) << "no log book";
 }
 
+TEST_F(CheckRun, ShowsTheDaysAfterTheTimeAndMarksOnlyTasksWhoseDaysAreTaken) {
+    write("QVTAKT.TKT", "Mo-Fr 7:30,a-work\n"
+                        "Sa/So 7:30,b-weekend\n"
+                        "7:30,c-daily\n"
+                        "Fr-Mo 6:00,early\n"
+                        "Su-Sa 9:00,all\n"
+                        "Mo 9:00,monday\n");
+    EXPECT_EQ(run("CHECK"), 0);
+    EXPECT_EQ(platform.outputStream,
+              "06:00:00 Mo/Fr-So early\n"
+              "07:30:00 Mo-Fr a-work\n"
+              "07:30:00 Sa/So b-weekend\n" // its days are its own
+              "07:30:00 c-daily  (same minute as the line above: runs only by Enter)\n"
+              "09:00:00 all\n"
+              "09:00:00 Mo monday  (same minute as the line above: runs only by Enter)\n");
+}
+
 TEST_F(CheckRun, FaultyScriptReportsEveryFaultyLineAndStillListsTheGoodOnes) {
     write("NIGHT.TKT", "; line 1\n"
                        "12:00 ,DIR\n"
