@@ -63,6 +63,14 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         platform.writeOutputStream(utf8 ? text : platform.localeText(text));
     };
     std::string report;
+    const ScriptDirectives& directives = tasks.directives();
+    if (!directives.onFailWritten.empty()) {
+        report += "ONFAIL   ";
+        report += utf8 && directives.onFailWritten == directives.onFail
+                      ? cp437ToUtf8(directives.onFail)
+                      : directives.onFailWritten;
+        report += "\n";
+    }
     std::string_view previousMinute;
     DaySet earlierDays = 0; // the days earlier entries of the minute run on
     for (uint32_t i = 1; i <= tasks.count(); ++i) {

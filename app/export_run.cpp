@@ -150,9 +150,13 @@ std::string cronDays(DaySet days) {
         while (end + 1 < kDaysInWeek && on(end + 1)) {
             ++end;
         }
-        text += (text.empty() ? "" : ",") + std::to_string(d);
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += static_cast<char>('0' + d);
         if (end > d) {
-            text += (end > d + 1 ? "-" : ",") + std::to_string(end);
+            text += end > d + 1 ? '-' : ',';
+            text += static_cast<char>('0' + end);
         }
         d = end + 1;
     }
@@ -175,9 +179,13 @@ std::string systemdDays(DaySet days) {
         while (end + 1 < kDaysInWeek && onDay(days, end + 1)) {
             ++end;
         }
-        text += (text.empty() ? "" : ",") + std::string(kNames[d]);
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += kNames[d];
         if (end > d) {
-            text += (end > d + 1 ? ".." : ",") + std::string(kNames[end]);
+            text += end > d + 1 ? ".." : ",";
+            text += kNames[end];
         }
         d = end + 1;
     }
