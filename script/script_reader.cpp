@@ -327,7 +327,7 @@ bool readOnFail(std::string_view rest, bool utf8, bool seen, std::size_t n,
         fault = ScriptFaultKind::OnFailTwice;
     } else if (command.empty()) {
         fault = ScriptFaultKind::NoCommand;
-    } else if (commandLength(command, utf8) > kMaxCommandLength) {
+    } else if (commandLength(command, utf8) > kCommandLimit) {
         fault = ScriptFaultKind::TooLong;
     } else if (zero) {
         fault = ScriptFaultKind::ZeroByte;
