@@ -395,14 +395,17 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
             time = line.substr(0, std::min(firstComma, kTimeFieldLength));
             timeGood = normalTime(time);
         }
-        if (!timeGood) {
+        // A letter first is a day list before the time: no time starts so,
+        // so the old reader refused every such line.
+        const char first = static_cast<char>(line[0] | 0x20);
+        const bool dayed = !timeGood && first >= 'a' && first <= 'z';
+        if (!timeGood && !dayed) {
             timeText.assign(time);
             timeGood = timeText.find('\0') == std::string::npos && normaliseTime(timeText) == 1;
             time = timeText;
         }
         DaySet days = kEveryDay;
-        if (!timeGood) {
-            // Days before the time: a line the old reader refused.
+        if (dayed) {
             timeGood = dayedTime(line.substr(0, firstComma), days, timeText);
             time = timeText;
         }
