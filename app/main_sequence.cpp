@@ -7,6 +7,7 @@
 #include "app/export_run.h"
 #include "app/options.h"
 #include "app/plan_run.h"
+#include "logbook/log_book.h"
 #include "scheduler/scheduler_loop.h"
 #include "script/script_guard.h"
 #include "script/script_reader.h"
@@ -73,8 +74,11 @@ void openJournal(Core& core) {
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
     openJournal(core);
+    // One line has room for one: the script decides what runs, so it first.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
         core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
+    } else if (logBookOpenToOthers(platform, core.settings)) {
+        core.watcher.tell(logBookOpenStatus(core.settings));
     }
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
