@@ -72,10 +72,10 @@ void openJournal(Core& core) {
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
-    openJournal(core);
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
-        core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
+        core.statusLine.tell(scriptOpenStatus(core.settings.shownScriptName));
     }
+    openJournal(core);
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  core.layout, &core.watcher);
