@@ -7,6 +7,7 @@
 #include "app/export_run.h"
 #include "app/options.h"
 #include "app/plan_run.h"
+#include "logbook/log_book.h"
 #include "scheduler/scheduler_loop.h"
 #include "script/script_guard.h"
 #include "script/script_reader.h"
@@ -72,8 +73,11 @@ void openJournal(Core& core) {
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+    // One line has room for one: the script decides what runs, so it first.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
         core.statusLine.tell(scriptOpenStatus(core.settings.shownScriptName));
+    } else if (logBookOpenToOthers(platform, core.settings)) {
+        core.statusLine.tell(logBookOpenStatus(core.settings));
     }
     openJournal(core);
     core.tickHandler.lookAhead(platform.readClock());

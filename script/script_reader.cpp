@@ -1,7 +1,6 @@
 #include "script/script_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -23,7 +22,6 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kCtrlZ = '\x1A';
 constexpr std::size_t kTimeFieldLength = 8;
-constexpr std::size_t kMaxCommandLength = 35;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr uint16_t kMaxTasks = 0xFFFF;
 // The file is read in blocks of this size; a line grown beyond kLongLine is
@@ -35,66 +33,21 @@ std::size_t commandLength(std::string_view command, bool utf8) {
     return utf8 ? utf8Length(command) : command.size();
 }
 
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kTops = 0x8080808080808080u;
-
-// The top bit of each byte of the word that equals c, and maybe of bytes
-// above one that does (the borrow runs upward): the lowest is exact.
-uint64_t bytesEqual(uint64_t word, char c) {
-    const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(c));
-    return (x - kOnes) & ~x & kTops;
-}
-
 // Where the command ends: at the second "," or the first ";" behind it,
-// whichever comes first. zero: whether a zero byte stands before it. Eight
-// bytes at a time, as every task line's command is looked through (where
-// the first byte in memory is the lowest of the word); the last eight are
-// read again with some before them, which hold no end.
+// whichever comes first. zero: whether a zero byte stands before it.
 inline std::size_t fieldEnd(std::string_view field, bool& zero) {
-    const std::size_t size = field.size();
-    if (std::endian::native != std::endian::little || size < sizeof(uint64_t)) {
-        for (std::size_t i = 0; i < size; ++i) {
-            const char c = field[i];
-            if (c == ',' || c == ';') {
-                return i;
-            }
-            zero = zero || c == '\0';
-        }
-        return std::string_view::npos;
-    }
-    for (std::size_t i = 0;; i += sizeof(uint64_t)) {
-        i = std::min(i, size - sizeof(uint64_t));
-        uint64_t word = 0;
-        std::memcpy(&word, field.data() + i, sizeof word);
-        const uint64_t ends = bytesEqual(word, ',') | bytesEqual(word, ';');
-        const uint64_t zeros = bytesEqual(word, '\0');
-        if (ends != 0) {
-            // Bits below the first end: a byte taken for a zero there has a
-            // true one at or below it.
-            zero = zero || (zeros & ((ends & (0 - ends)) - 1)) != 0;
-            return i + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
-        }
-        zero = zero || zeros != 0;
-        if (i + sizeof(uint64_t) == size) {
-            return std::string_view::npos;
-        }
-    }
+    const std::size_t end = field.find_first_of(",;");
+    const std::size_t looked = std::min(end, field.size());
+    zero = zero || std::memchr(field.data(), '\0', looked) != nullptr;
+    return end;
 }
 
 bool beyondAsciiByte(char c) {
     return static_cast<uint8_t>(c) >= 0x80;
 }
 
-// The first byte beyond ASCII in [from, end), or end; eight bytes at a time,
-// since a script in ASCII is looked through to its end.
+// The first byte beyond ASCII in [from, end), or end.
 const char* firstBeyondAscii(const char* from, const char* end) {
-    for (; end - from >= static_cast<std::ptrdiff_t>(sizeof(uint64_t)); from += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, from, sizeof word);
-        if ((word & kTops) != 0) {
-            break;
-        }
-    }
     return std::find_if(from, end, beyondAsciiByte);
 }
 
@@ -120,15 +73,15 @@ void shortenLine(std::string& line, bool utf8) {
     bool zero = false;
     const std::size_t end = fieldEnd(field, zero);
     field = field.substr(0, end);
-    const std::string_view command = trimTrailingBlanks(field);
-    if (commandLength(command, utf8) > kMaxCommandLength) {
+    const std::string_view command = trimTrailingBlanksAndTabs(field);
+    if (commandLength(command, utf8) > kCommandLimit) {
         // Too long however it goes on.
-        shortened.append(kMaxCommandLength + 1, 'x');
+        shortened.append(kCommandLimit + 1, 'x');
     } else {
         shortened += command;
         if (end == std::string_view::npos) {
             // Blanks count once something follows them: more than enough.
-            shortened.append(std::min(field.size() - command.size(), kMaxCommandLength + 1), ' ');
+            shortened.append(std::min(field.size() - command.size(), kCommandLimit + 1), ' ');
         }
     }
     if (end != std::string_view::npos) {
@@ -369,12 +322,13 @@ bool directiveLine(std::string_view line, std::string_view word, std::string_vie
 bool readOnFail(std::string_view rest, bool utf8, bool seen, std::size_t n,
                 ScriptDirectives& directives, ScriptFaultKind& fault) {
     bool zero = false;
-    const std::string_view command = trimTrailingBlanks(rest.substr(0, fieldEnd(rest, zero)));
+    const std::string_view command =
+        trimTrailingBlanksAndTabs(rest.substr(0, fieldEnd(rest, zero)));
     if (seen) {
         fault = ScriptFaultKind::OnFailTwice;
     } else if (command.empty()) {
         fault = ScriptFaultKind::NoCommand;
-    } else if (commandLength(command, utf8) > kMaxCommandLength) {
+    } else if (commandLength(command, utf8) > kCommandLimit) {
         fault = ScriptFaultKind::TooLong;
     } else if (zero) {
         fault = ScriptFaultKind::ZeroByte;
@@ -456,7 +410,8 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
         bool zeroInCommand = false;
         if (firstComma != std::string_view::npos) {
             command = line.substr(firstComma + 1);
-            command = trimTrailingBlanks(command.substr(0, fieldEnd(command, zeroInCommand)));
+            command =
+                trimTrailingBlanksAndTabs(command.substr(0, fieldEnd(command, zeroInCommand)));
         }
         ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
         bool faulty = true;
@@ -464,7 +419,7 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
             fault = ScriptFaultKind::WrongTime;
         } else if (command.empty()) {
             fault = ScriptFaultKind::NoCommand;
-        } else if (commandLength(command, utf8) > kMaxCommandLength) {
+        } else if (commandLength(command, utf8) > kCommandLimit) {
             // Counted before the leading blanks and tabs go.
             fault = ScriptFaultKind::TooLong;
         } else if (zeroInCommand) {

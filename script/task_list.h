@@ -16,6 +16,10 @@
 
 namespace qv {
 
+// The most characters a command may have: the reader refuses a longer one,
+// and an entry's command is taken this long.
+inline constexpr std::size_t kCommandLimit = 35;
+
 class TaskList {
   public:
     TaskList() = default;

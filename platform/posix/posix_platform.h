@@ -59,6 +59,8 @@ class PosixPlatform final : public platform::Platform {
     std::string timeZoneName() override;
     bool runsAsAdministrator() override;
     bool writableByOthers(const std::string& dosPath) override;
+    std::string localeText(const std::string& utf8Text) override;
+    bool logBookWritableByOthers(const std::string& dosPath) override;
     std::string stateFile(const std::string& dosPath, const std::string& suffix,
                           std::string& reason) override;
     bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t& size,
