@@ -45,7 +45,7 @@ TEST_F(ZoneFromTz, NamesTheZoneTzNamesAndNothingForARule) {
         {"Europe/Berlin", "Europe/Berlin"},
         {":Europe/Berlin", "Europe/Berlin"},
         {"/usr/share/zoneinfo/Asia/Tokyo", "Asia/Tokyo"},
-        {"", "UTC"},                 // POSIX: an empty TZ is UTC
+        {"", "UTC"},                        // POSIX: an empty TZ is UTC
         {"CET-1CEST,M3.5.0,M10.5.0/3", ""}, // a rule names no zone
         {"Nowhere/Land", ""},
         {"../../../etc/passwd", ""},
