@@ -153,7 +153,8 @@ TEST_F(PlanAgainstTicks, AgreeOverAYearOfRandomInstants) {
             script += std::to_string(between(0, 23)) + ":30,LOGOFF\n";
         }
         if (between(0, 9) == 0) {
-            core.settings.logoffTime = "2" + std::to_string(between(0, 3)) + ":15:00";
+            core.settings.logoffTime = "20:15:00";
+            core.settings.logoffTime[1] = static_cast<char>('0' + between(0, 3));
         }
         ASSERT_TRUE(parseScript(script, true, core.tasks).good()) << script;
         const int64_t start =
