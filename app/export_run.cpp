@@ -330,7 +330,8 @@ bool writeSystemd(platform::Platform& platform, const Schedule& schedule, const 
     bool good = true;
     for (const Carried& task : schedule.carried) {
         const std::string description =
-            "Description=" + systemdValue("qvtakt task " + task.shown) + "\n";
+            // A backslash at the end would join the next line to it.
+            "Description=" + systemdValue(replaced("qvtakt task " + task.shown, '\\', "/")) + "\n";
         const std::string service = header + "[Unit]\n" + description + "\n[Service]\n" +
                                     "Type=oneshot\n" + "WorkingDirectory=" + systemdValue(folder) +
                                     "\n" + "ExecStart=/usr/bin/flock -n " + systemdQuoted(lock) +
