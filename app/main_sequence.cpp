@@ -73,13 +73,13 @@ void openJournal(Core& core) {
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
-    openJournal(core);
     // One line has room for one: the script decides what runs, so it first.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
-        core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
+        core.statusLine.tell(scriptOpenStatus(core.settings.shownScriptName));
     } else if (logBookOpenToOthers(platform, core.settings)) {
-        core.watcher.tell(logBookOpenStatus(core.settings));
+        core.statusLine.tell(logBookOpenStatus(core.settings));
     }
+    openJournal(core);
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  core.layout, &core.watcher);

@@ -72,7 +72,8 @@ class PlanAgainstTicks : public SchedulerFixture {
     void setClock(int64_t utcMs) {
         const platform::ClockReading r = berlin(utcMs);
         fake.today = r.date;
-        fake.setTime(r.time.hours, r.time.minutes, r.time.seconds, static_cast<int>(utcMs % 1000));
+        fake.setTime(r.time.hours, r.time.minutes, r.time.seconds,
+                     static_cast<int>(utcMs % 1000));
         fake.monotonicMs = utcMs;
     }
 
@@ -81,8 +82,8 @@ class PlanAgainstTicks : public SchedulerFixture {
         fake.onClockAfter = [startMs](int64_t ms) { return berlin(startMs + ms); };
         std::vector<std::string> runs;
         for (const PlannedRun& run : planRuns(fake, core.settings, core.tasks, count)) {
-            runs.push_back(
-                runText(run.at, run.ends ? "LOGOFF" : core.tasks.writtenCommand(run.task)));
+            runs.push_back(runText(run.at, run.ends ? "LOGOFF"
+                                                    : core.tasks.writtenCommand(run.task)));
             lastPlannedMs = run.at.monotonicMs;
         }
         return runs;
@@ -135,8 +136,8 @@ TEST_F(PlanAgainstTicks, AgreeOverAYearOfRandomInstants) {
         std::string script;
         const int lines = between(2, 7);
         for (int l = 0; l < lines; ++l) {
-            static const char* const kDays[] = {"",       "",    "Mo-Fr ",   "Sa/So ",
-                                                "Fr-Mo ", "Di ", "mi/th/SU "};
+            static const char* const kDays[] = {"", "", "Mo-Fr ", "Sa/So ", "Fr-Mo ", "Di ",
+                                                "mi/th/SU "};
             const int hour = between(0, 3) == 0 ? 2 : between(0, 23);
             const int minute = between(0, 3) == 0 ? 0 : between(0, 59);
             char line[64];
@@ -144,8 +145,8 @@ TEST_F(PlanAgainstTicks, AgreeOverAYearOfRandomInstants) {
                           minute, l);
             script += line;
             if (between(0, 5) == 0) {
-                std::snprintf(line, sizeof line, "%s%d:%02d,again%d\n", kDays[between(0, 6)], hour,
-                              minute, l);
+                std::snprintf(line, sizeof line, "%s%d:%02d,again%d\n", kDays[between(0, 6)],
+                              hour, minute, l);
                 script += line;
             }
         }
@@ -153,8 +154,11 @@ TEST_F(PlanAgainstTicks, AgreeOverAYearOfRandomInstants) {
             script += std::to_string(between(0, 23)) + ":30,LOGOFF\n";
         }
         if (between(0, 9) == 0) {
-            core.settings.logoffTime = "20:15:00";
-            core.settings.logoffTime[1] = static_cast<char>('0' + between(0, 3));
+            // Formatted in place: g++ 12 warns falsely (-Wrestrict) on a
+            // number's text joined to others in a Release build.
+            char logoff[16];
+            std::snprintf(logoff, sizeof logoff, "2%d:15:00", static_cast<int>(between(0, 3)));
+            core.settings.logoffTime = logoff;
         }
         ASSERT_TRUE(parseScript(script, true, core.tasks).good()) << script;
         const int64_t start =
@@ -163,7 +167,8 @@ TEST_F(PlanAgainstTicks, AgreeOverAYearOfRandomInstants) {
                        : yearStart + int64_t{between(0, 364 * 24 * 3600)} * 1000 + between(0, 999);
         const std::vector<std::string> plan = planned(start, kRuns);
         // PLAN reads the fake clock as left at the start; the ticks go on from it.
-        const std::vector<std::string> ticks = ticked(start, plan.size(), lastPlannedMs + kHourMs);
+        const std::vector<std::string> ticks =
+            ticked(start, plan.size(), lastPlannedMs + kHourMs);
         ASSERT_EQ(plan, ticks) << "start " << runText(berlin(start), "") << "\n" << script;
     }
 }
@@ -174,7 +179,8 @@ TEST_F(PlanAgainstTicks, SpringRunsTheSkippedTaskAfterTheChangeAndAutumnNothingT
     // Saturday 27 March 2027, 22:00 in Berlin.
     EXPECT_EQ(planned(changeUtcMs(2027, 3) - 4 * kHourMs, 4),
               (std::vector<std::string>{"2027-03-28 03:00 in-the-gap", "2027-03-28 03:15 after",
-                                        "2027-03-29 02:30 in-the-gap", "2027-03-29 03:15 after"}));
+                                        "2027-03-29 02:30 in-the-gap",
+                                        "2027-03-29 03:15 after"}));
     EXPECT_EQ(planned(changeUtcMs(2027, 10) - 4 * kHourMs, 3),
               (std::vector<std::string>{"2027-10-31 02:30 in-the-gap", "2027-10-31 03:15 after",
                                         "2027-11-01 02:30 in-the-gap"}));
