@@ -1,3 +1,5 @@
+// The system calendar asked about other instants than now: local time there
+// and the zone's name, apart from the clock that tells the present.
 #include "platform/posix/calendar.h"
 
 #include <climits>
