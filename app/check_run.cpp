@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/settings.h"
+#include "foundation/time_text.h"
 #include "foundation/utf8_text.h"
 #include "scheduler/task_runner.h"
 #include "script/script_guard.h"
@@ -44,6 +45,15 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     }
     const bool utf8 = platform.utf8Locale();
     std::string report;
+    // What the script says for all its tasks comes before them.
+    const ScriptDirectives& directives = tasks.directives();
+    if (directives.limitLine != 0) {
+        const uint32_t limit = directives.limitSeconds;
+        report += "LIMIT    " + timeText({static_cast<uint8_t>(limit / 3600),
+                                           static_cast<uint8_t>(limit / 60 % 60),
+                                           static_cast<uint8_t>(limit % 60), 0});
+        report += limit == 0 ? "  (no limit)\n" : "\n";
+    }
     std::string_view previousMinute;
     for (uint32_t i = 1; i <= tasks.count(); ++i) {
         const std::string_view entry = tasks.entryRef(static_cast<uint16_t>(i));

@@ -4,6 +4,7 @@
 
 #include "app/check_run.h"
 #include "app/core.h"
+#include "app/one_scheduler.h"
 #include "app/options.h"
 #include "scheduler/scheduler_loop.h"
 #include "script/script_guard.h"
@@ -23,6 +24,9 @@ namespace {
         platform.writeErrorStream(platform.noTerminalMessage());
         core.exit.endProgram(1);
     }
+    // A second scheduler on the script ends here, before it touches the
+    // terminal; only what runs the scheduler comes this far.
+    const std::string lockNotice = claimScript(platform, core.settings, core.exit);
     // The platform clears, with no process: nothing the shell showed is lost.
     core.launcher.clearScreen();
     // The minute the scheduler starts in is not served on the day of the start.
@@ -34,9 +38,14 @@ namespace {
                                              &core.watcher.readIdentity());
     core.layout.setupScreen();
     reportScriptReading(core.settings, core.screen, core.exit, reading);
+    platform.setCommandLimit(core.tasks.directives().limitSeconds);
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
+    if (!lockNotice.empty()) {
+        core.watcher.tell(lockNotice);
+    }
+    // Told last: what root runs is the weightier notice.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
         core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
     }

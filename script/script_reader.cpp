@@ -80,6 +80,35 @@ inline std::size_t fieldEnd(std::string_view field, bool& zero) {
     }
 }
 
+// Whether the line is the directive of that word: the word, in any case,
+// where a time stands, then its comma.
+bool directiveLine(std::string_view line, std::size_t comma, std::string_view word) {
+    if (comma == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view head = trimTrailingBlanks(line.substr(0, comma));
+    return head.size() == word.size() && upperCase(head) == word;
+}
+
+// LIMIT,time: the value a time of day as a task's (1:30 is an hour and a
+// half), up to a ";" or a second ","; a limit of 0 is none, as for
+// timeout(1). False when it is no time.
+bool readLimit(std::string_view value, ScriptDirectives& directives, std::size_t line) {
+    bool zero = false;
+    value = value.substr(0, std::min(fieldEnd(value, zero), value.size()));
+    value = trimLeadingBlanksAndTabs(trimTrailingBlanks(value));
+    std::string time(value);
+    if (zero || time.empty() || time.size() > kTimeFieldLength || normaliseTime(time) != 1) {
+        return false;
+    }
+    const auto number = [&time](std::size_t at) {
+        return static_cast<uint32_t>((time[at] - '0') * 10 + (time[at + 1] - '0'));
+    };
+    directives.limitSeconds = (number(0) * 60 + number(3)) * 60 + number(6);
+    directives.limitLine = static_cast<uint32_t>(line);
+    return true;
+}
+
 bool beyondAsciiByte(char c) {
     return static_cast<uint8_t>(c) >= 0x80;
 }
@@ -318,6 +347,8 @@ std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scri
         return "no task's defined." + abort;
     case ScriptFaultKind::TooManyTasks:
         return "More than 65535 tasks defined." + abort;
+    case ScriptFaultKind::LimitTwice:
+        return "LIMIT twice in line " + number;
     }
     return std::string();
 }
@@ -379,6 +410,18 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
             timeText.assign(time);
             timeGood = timeText.find('\0') == std::string::npos && normaliseTime(timeText) == 1;
             time = timeText;
+        }
+        if (!timeGood && directiveLine(line, firstComma, "LIMIT")) {
+            // The first LIMIT stands; a second one is a fault of its own.
+            ScriptDirectives& directives = tasks.directives();
+            const bool twice = directives.limitLine != 0;
+            if (twice || !readLimit(line.substr(firstComma + 1), directives, n)) {
+                report({twice ? ScriptFaultKind::LimitTwice : ScriptFaultKind::WrongTime, n});
+                if (firstFaultEnds) {
+                    return reading;
+                }
+            }
+            continue;
         }
         std::string_view command;
         bool zeroInCommand = false;

@@ -160,6 +160,10 @@ std::string PosixPlatform::stateFile(const std::string& dosPath, const std::stri
     return posix::stateFile(dosPath, suffix, environmentValue, reason);
 }
 
+platform::ScriptLock PosixPlatform::lockScript(const std::string& dosPath) {
+    return scriptLock_.take(dosPath, environmentValue);
+}
+
 std::string PosixPlatform::currentDirectory() {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();

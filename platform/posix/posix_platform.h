@@ -7,6 +7,7 @@
 #include "platform/posix/file_watch.h"
 #include "platform/posix/interpreter.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/script_lock.h"
 #include "platform/posix/terminal.h"
 
 namespace qv::posix {
@@ -58,12 +59,14 @@ class PosixPlatform final : public platform::Platform {
     bool writableByOthers(const std::string& dosPath) override;
     std::string stateFile(const std::string& dosPath, const std::string& suffix,
                           std::string& reason) override;
+    platform::ScriptLock lockScript(const std::string& dosPath) override;
     std::string currentDirectory() override;
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
     std::string interpreterSwitch() override { return "-c"; }
     void clearScreen() override;
     platform::RunResult runInterpreter(const std::string& line) override;
+    void setCommandLimit(uint32_t seconds) override { interpreter_.setLimit(seconds); }
     [[noreturn]] void endProcess(uint16_t status) override;
 
   private:
@@ -74,6 +77,7 @@ class PosixPlatform final : public platform::Platform {
     Keyboard keyboard_{terminal_, fileWatch_};
     Clock clock_{terminal_, keyboard_, video_};
     Interpreter interpreter_{terminal_};
+    ScriptLockFile scriptLock_;
 };
 
 } // namespace qv::posix

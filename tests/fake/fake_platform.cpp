@@ -249,6 +249,10 @@ std::string FakePlatform::stateFile(const std::string& dosPath, const std::strin
                             reason);
 }
 
+platform::ScriptLock FakePlatform::lockScript(const std::string& dosPath) {
+    return scriptLock_.take(dosPath, [this](const std::string& name) { return environment(name); });
+}
+
 bool FakePlatform::changeDirectory(const std::string& path) {
     directoryChanges.push_back(path);
     if (missingDirectories.count(path) != 0) {

@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/file_watch.h"
+#include "platform/posix/script_lock.h"
 
 namespace qv::fake {
 
@@ -65,6 +66,7 @@ class FakePlatform : public platform::Platform {
     bool utf8 = false;                       // the locale's text is UTF-8
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
+    std::vector<uint32_t> commandLimits; // every setCommandLimit
     platform::Date today{2026, 12, 22};
     int identityLooks = 0;                  // every fileIdentity
     std::vector<std::string> identityPaths; // the path of each of them
@@ -146,6 +148,9 @@ class FakePlatform : public platform::Platform {
     bool writableByOthers(const std::string& dosPath) override {
         return writableFiles.count(dosPath) != 0;
     }
+    // The real lock, in the folder stateFile gives: two fakes in one process
+    // keep each other off as two processes would.
+    platform::ScriptLock lockScript(const std::string& dosPath) override;
     std::string currentDirectory() override { return workingDirectory; }
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
@@ -155,6 +160,7 @@ class FakePlatform : public platform::Platform {
         screen.blank();
     }
     platform::RunResult runInterpreter(const std::string& line) override;
+    void setCommandLimit(uint32_t seconds) override { commandLimits.push_back(seconds); }
     [[noreturn]] void endProcess(uint16_t status) override;
 
   private:
@@ -162,6 +168,7 @@ class FakePlatform : public platform::Platform {
     platform::TickRoutine vector_;
     uint32_t lastTick_ = 0xFFFFFFFF;
     posix::FileWatch fileWatch_;
+    posix::ScriptLockFile scriptLock_;
 };
 
 } // namespace qv::fake

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -101,6 +102,7 @@ TEST_F(MainSequence, AsRootAScriptOthersCanWriteIsToldInTheStatusLineAndStillRun
                           Case{false, true, ""}, Case{true, false, ""}}) {
         SCOPED_TRACE(std::to_string(c.root) + " " + std::to_string(c.writable));
         FakePlatform fresh;
+        fresh.env["STATE_DIRECTORY"] = std::filesystem::current_path(); // no notice of no lock
         fresh.administrator = c.root;
         if (c.writable) {
             fresh.writableFiles.insert("QVTAKT.TKT");
