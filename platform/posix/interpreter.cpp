@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -119,8 +121,45 @@ void awaitChild(int64_t milliseconds) {
     ::sigtimedwait(&set, nullptr, &timeout);
 }
 
+// Whether a process of the group still runs. An ended one whose parent
+// went first waits for init to take its status, which an init of a
+// container may never do: those count as gone.
 bool groupLeft(pid_t group) {
-    return ::kill(-group, 0) == 0 || errno == EPERM;
+    DIR* processes = ::opendir("/proc");
+    if (processes == nullptr) {
+        return ::kill(-group, 0) == 0 || errno == EPERM;
+    }
+    bool left = false;
+    while (const dirent* entry = ::readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') {
+            continue;
+        }
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        char stat[512];
+        const ssize_t got = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (got <= 0) {
+            continue;
+        }
+        stat[got] = '\0';
+        // "pid (name) state ppid pgrp ...": the name may hold anything.
+        const char* after = std::strrchr(stat, ')');
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        if (after != nullptr && std::sscanf(after + 1, " %c %d %d", &state, &parent, &processGroup) == 3 &&
+            processGroup == group && state != 'Z') {
+            left = true;
+            break;
+        }
+    }
+    ::closedir(processes);
+    return left;
 }
 
 void signalGroup(pid_t group, int signal) {
