@@ -105,8 +105,8 @@ bool childSignalIgnored() {
 
 // Until a child changes state, the time is up (milliseconds; < 0: no end)
 // or a handled signal comes (an end asked from outside is only noted).
-void awaitChild(int64_t milliseconds) {
-    if (childSignalIgnored() && (milliseconds < 0 || milliseconds > kUnsignalledLookMs)) {
+void awaitChild(int64_t milliseconds, bool unsignalled) {
+    if (unsignalled && (milliseconds < 0 || milliseconds > kUnsignalledLookMs)) {
         milliseconds = kUnsignalledLookMs;
     }
     sigset_t set;
@@ -232,6 +232,7 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
     // The next step of the limit (SIGTERM, then SIGKILL) is due then; < 0: none.
     int64_t due = limitSeconds == 0 ? -1 : monotonicMs() + int64_t{limitSeconds} * 1000;
     int sent = 0; // the limit's last signal, 0 before it is reached
+    const bool unsignalled = childSignalIgnored();
     int status = 0;
     bool waited = true;
     for (;;) {
@@ -260,7 +261,7 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
             due = sent == SIGTERM ? now + kKillDelayMs : -1;
             continue;
         }
-        awaitChild(due < 0 ? -1 : due - now);
+        awaitChild(due < 0 ? -1 : due - now, unsignalled);
     }
     // Back before anything of the group that is left can read a key.
     if (terminal >= 0) {
