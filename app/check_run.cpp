@@ -21,8 +21,7 @@ constexpr std::size_t kOutputBlock = 64 * 1024;
 
 } // namespace
 
-uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
-    TaskList tasks;
+bool readForReport(platform::Platform& platform, const Settings& settings, TaskList& tasks) {
     std::string errors;
     if (scriptOpenToOthers(platform, settings.scriptName)) {
         errors += scriptOpenWarning(settings.shownScriptName);
@@ -43,10 +42,29 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     if (tooMany) {
         tasks.sort(1, 1);
     }
+    return reading.good();
+}
+
+std::string commandForOutput(const TaskList& tasks, uint16_t i, bool utf8) {
+    const std::string written = tasks.writtenCommand(i);
+    return utf8 && written == TaskList::commandOf(tasks.entryRef(i)) ? cp437ToUtf8(written)
+                                                                     : written;
+}
+
+uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
+    TaskList tasks;
+    const bool good = readForReport(platform, settings, tasks);
     const bool utf8 = platform.utf8Locale();
     std::string report;
     // What the script says for all its tasks comes before them.
     const ScriptDirectives& directives = tasks.directives();
+    if (!directives.onFailWritten.empty()) {
+        report += "ONFAIL   ";
+        report += utf8 && directives.onFailWritten == directives.onFail
+                      ? cp437ToUtf8(directives.onFail)
+                      : directives.onFailWritten;
+        report += "\n";
+    }
     if (directives.limitLine != 0) {
         const uint32_t limit = directives.limitSeconds;
         report += "LIMIT    " + timeText({static_cast<uint8_t>(limit / 3600),
@@ -55,19 +73,26 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         report += limit == 0 ? "  (no limit)\n" : "\n";
     }
     std::string_view previousMinute;
+    DaySet earlierDays = 0; // the days earlier entries of the minute run on
     for (uint32_t i = 1; i <= tasks.count(); ++i) {
-        const std::string_view entry = tasks.entryRef(static_cast<uint16_t>(i));
+        const auto item = static_cast<uint16_t>(i);
+        const std::string_view entry = tasks.entryRef(item);
         const std::string_view minute = entry.substr(0, 5);
         // In the locale's encoding: a UTF-8 script as written, one in code
         // page 437 converted where the locale is UTF-8.
-        const std::string written = tasks.writtenCommand(static_cast<uint16_t>(i));
         const std::string command = TaskList::commandOf(entry);
-        report += entry.substr(0, 9);
-        report += utf8 && written == command ? cp437ToUtf8(command) : written;
-        // The clock starts only the first entry of a minute.
-        if (i > 1 && minute == previousMinute) {
+        const std::string shown = tasks.shownEntry(item);
+        report += std::string_view(shown).substr(0, shown.size() - command.size());
+        report += commandForOutput(tasks, item, utf8);
+        if (i == 1 || minute != previousMinute) {
+            earlierDays = 0;
+        }
+        // The clock starts only the first entry of a minute whose day it is.
+        const DaySet days = tasks.daysOf(item);
+        if ((days & ~earlierDays & kEveryDay) == 0) {
             report += "  (same minute as the line above: runs only by Enter)";
         }
+        earlierDays = static_cast<DaySet>(earlierDays | days);
         if (isLogoffCommand(command)) {
             report += "  (ends the scheduler)";
         }
@@ -79,7 +104,7 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         }
     }
     platform.writeOutputStream(report);
-    return reading.good() ? 0 : 1;
+    return good ? 0 : 1;
 }
 
 } // namespace qv

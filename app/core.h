@@ -5,6 +5,7 @@
 #include "app/program_exit.h"
 #include "foundation/settings.h"
 #include "logbook/log_book.h"
+#include "logbook/run_journal.h"
 #include "platform/platform.h"
 #include "scheduler/command_launcher.h"
 #include "scheduler/script_watcher.h"
@@ -24,11 +25,15 @@ struct Core {
     explicit Core(platform::Platform& platform)
         : platform(platform), screen(platform), fields(platform), exit(platform, screen, fields),
           saver(platform, screen, fields, settings, exit), layout(platform, screen, settings),
-          pickList(platform, screen), logBook(platform, settings), launcher(platform, saver, exit),
-          runner(platform, settings, saverWord, screen, fields, saver, pickList, logBook, launcher),
+          pickList(platform, screen), logBook(platform, settings), journal(platform),
+          launcher(platform, saver, exit), runner(platform, settings, saverWord, screen, fields,
+                                                  saver, pickList, logBook, launcher, journal),
           tickHandler(platform, settings, saverWord, servedMinutes, tasks, fields, saver, pickList,
                       runner, layout),
-          watcher(platform, settings, saverWord, tasks, screen) {}
+          watcher(platform, settings, saverWord, tasks, screen) {
+        runner.useDirectives(&tasks.directives());
+        runner.onStatusMessage([this](const std::string& message) { watcher.tell(message); });
+    }
 
     platform::Platform& platform;
     Settings settings;
@@ -42,6 +47,7 @@ struct Core {
     ScreenLayout layout;
     PickList pickList;
     LogBook logBook;
+    RunJournal journal;
     CommandLauncher launcher;
     TaskRunner runner;
     TickHandler tickHandler;

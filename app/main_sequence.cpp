@@ -4,8 +4,10 @@
 
 #include "app/check_run.h"
 #include "app/core.h"
+#include "app/export_run.h"
 #include "app/one_scheduler.h"
 #include "app/options.h"
+#include "app/plan_run.h"
 #include "scheduler/scheduler_loop.h"
 #include "script/script_guard.h"
 #include "script/script_reader.h"
@@ -14,11 +16,44 @@ namespace qv {
 
 namespace {
 
+// Where the journal's newest line leaves off: a run's end, else its start.
+int64_t minuteAfter(const JournalEntry& entry) {
+    const int64_t start = ServedMinutes::minuteCount({entry.date, entry.time, 0});
+    const int64_t duration = entry.durationMs > 0 ? entry.durationMs : 0;
+    return start + (int64_t{entry.time.seconds} * 1000 + duration) / 60000;
+}
+
+// The history of the runs before, the minutes no scheduler ran since the
+// last of them, and the start, on record.
+void openJournal(Core& core) {
+    RunJournal& journal = core.journal;
+    if (journal.open(core.settings.scriptName)) {
+        const JournalReadBack back = journal.readBack(RunHistory::kCapacity);
+        for (const JournalEntry& entry : back.history) {
+            core.runner.history().restore(entry);
+        }
+        const platform::ClockReading now = core.platform.readClock();
+        journal.hold();
+        if (back.last) {
+            core.tickHandler.accountSince(minuteAfter(*back.last), now);
+        }
+        journal.writeMark(RunKind::Start, now);
+        journal.release();
+    }
+    core.runner.tellJournalFault();
+}
+
 [[noreturn]] void runSteps(Core& core) {
     platform::Platform& platform = core.platform;
     parseOptions(platform, core.settings, core.exit);
     if (core.settings.checkRun != 0) {
         core.exit.endProgram(runCheck(platform, core.settings));
+    }
+    if (core.settings.planRuns != 0) {
+        core.exit.endProgram(runPlan(platform, core.settings));
+    }
+    if (core.settings.exportTo != Settings::Export::None) {
+        core.exit.endProgram(runExport(platform, core.settings));
     }
     if (!platform.hasTerminal()) {
         platform.writeErrorStream(platform.noTerminalMessage());
@@ -45,6 +80,7 @@ namespace {
     if (!lockNotice.empty()) {
         core.watcher.tell(lockNotice);
     }
+    openJournal(core);
     // Told last: what root runs is the weightier notice.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
         core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
@@ -52,6 +88,7 @@ namespace {
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  core.layout, &core.watcher);
+    core.journal.writeMark(RunKind::End, platform.readClock());
     // The live fields still run here; only endProgram stops them.
     core.launcher.clearScreen();
     core.exit.endProgram(0);

@@ -19,13 +19,16 @@ namespace {
 constexpr std::size_t kScriptNameLength = 12;
 constexpr std::size_t kLogPathLength = 128;
 constexpr std::size_t kLogoffLength = 8;
+constexpr uint16_t kDefaultPlan = 20;
+constexpr uint16_t kLongestPlan = 1000;
 
 const char* const kUsage =
     "Usage: qvtakt [option ...]\n"
     "\n"
     "Runs the commands of a script at their times of day. Blanks, \",\", \";\", \"/\"\n"
-    "and \"-\" separate the options, letter case does not matter. Write paths with\n"
-    "\"\\\" between directories (L\\TMP\\QV.LOG); names match files in any case.\n"
+    "and \"-\" separate the options, so no name can hold them; letter case does not\n"
+    "matter. Write paths with \"\\\" between directories, quoted in a shell\n"
+    "('L\\TMP\\QV.LOG'); names match files in any case.\n"
     "\n"
     "  F<file>      script file in the current directory (default QVTAKT.TKT);\n"
     "               its extension is always .TKT\n"
@@ -37,12 +40,24 @@ const char* const kUsage =
     "  CHECK        only check the script: each faulty line's message on standard\n"
     "               error, the tasks in their order on standard output; runs\n"
     "               nothing, needs no terminal; status 0 when the script is good\n"
+    "  PLAN<n>      print the next n runs the clock will make (default 20, at most\n"
+    "               1000), e.g. 2027-01-04 Mo 07:30 backup.sh; runs nothing\n"
+    "  EXPORTCRON   print the script as a crontab\n"
+    "  EXPORTSYSTEMD\n"
+    "               write a systemd .service and .timer a task into the current\n"
+    "               folder and print their names\n"
+    "  EXPORTK8S    print the script as Kubernetes CronJobs (YAML)\n"
     "  ? or H       show this help and end\n"
     "\n"
     "Script lines, one task a line:\n"
     "  time,command ; comment   time as HH[:MM[:SS]], command at most 35 characters,\n"
-    "                           e.g. 7:30,backup.sh\n"
+    "                           e.g. 7:30,./backup.sh\n"
+    "  days time,command        only on those days: Mo-Fr 7:30,backup.sh (Mo Di Mi\n"
+    "                           Do Fr Sa So or Mo Tu We Th Fr Sa Su, / and -)\n"
     "  ; comment                a whole line of comment\n"
+    "\n"
+    "Commands run through /bin/sh -c ($COMSPEC when set) in the start folder, with\n"
+    "the caller's environment and PATH.\n"
     "\n"
     "Keys: cursor keys and Enter start a task at once; Esc or Alt-X ends.\n";
 
@@ -160,6 +175,27 @@ void parseOptions(platform::Platform& platform, Settings& settings, ProgramExit&
             settings.shownLogPath = path.shown();
         } else if (beginsWith(word, "CHECK")) {
             settings.checkRun = 1;
+        } else if (beginsWith(word, "PLAN")) {
+            const std::string count = word.substr(4);
+            if (count.find_first_not_of("0123456789") != std::string::npos) {
+                exit.fatalStop("Wrong number of runs in PLAN. Programm terminated ...");
+            }
+            // More than the most counts as the most, as SS does.
+            const std::size_t runs =
+                count.empty() ? kDefaultPlan
+                              : std::min<std::size_t>(count.size() > 4 ? kLongestPlan
+                                                                       : std::stoul(count),
+                                                      kLongestPlan);
+            if (runs == 0) {
+                exit.fatalStop("Wrong number of runs in PLAN. Programm terminated ...");
+            }
+            settings.planRuns = static_cast<uint16_t>(runs);
+        } else if (word == "EXPORTCRON") {
+            settings.exportTo = Settings::Export::Cron;
+        } else if (word == "EXPORTSYSTEMD") {
+            settings.exportTo = Settings::Export::Systemd;
+        } else if (word == "EXPORTK8S") {
+            settings.exportTo = Settings::Export::Kubernetes;
         } else if (word[0] == '?' || word[0] == 'H') {
             // Silence would look broken: say what the options are, then end.
             platform.writeOutputStream(kUsage);

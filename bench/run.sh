@@ -67,6 +67,7 @@ DRIVER=$BUILD/bench/qv_pty_driver
 MICRO=$BUILD/bench/qv_micro_bench
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qvtakt-bench.XXXXXX") || exit 1
+export STATE_DIRECTORY=$WORK/state # the journals, never the tester's home
 SOCKET=$WORK/.tmux.sock
 CRON_FILE=/etc/cron.d/qvtakt-bench
 STARTED=() # process ids of what this script started and must stop

@@ -19,6 +19,10 @@ struct Settings {
     std::string scriptName = "QVTAKT.TKT"; // at most 12 characters
     std::string shownScriptName = "QVTAKT.TKT";
     uint16_t checkRun = 0; // 1: only check the script and report
+    uint16_t planRuns = 0; // the runs PLAN prints; 0: no plan
+    // Which export runs instead of the scheduler.
+    enum class Export : uint8_t { None, Cron, Systemd, Kubernetes };
+    Export exportTo = Export::None;
 };
 
 } // namespace qv

@@ -25,8 +25,9 @@ int16_t compareBytes(std::string_view a, std::string_view b) {
         const uint8_t x = byteAt(a, i);
         const uint8_t y = byteAt(b, i);
         if (x != y) {
-            // The difference modulo 256 read as a signed byte, as the
-            // original comparison did: 200 minus 50 counts as negative.
+            // The difference modulo 256 read as a signed byte: 200 minus 50
+            // counts as negative. The task list's order rests on it, and so
+            // does which of a minute's tasks the clock runs.
             return static_cast<int8_t>(static_cast<uint8_t>(x - y));
         }
     }

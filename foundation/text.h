@@ -17,7 +17,7 @@ std::string upperCase(std::string_view text);
 // caseSensitive 0 compares the upper-cased texts.
 int16_t compareTexts(std::string_view a, std::string_view b, uint16_t caseSensitive);
 
-// These three run on every line of a script: inline.
+// These run on every line of a script: inline.
 
 // Without the blanks and tabs at the start.
 inline std::string_view trimLeadingBlanksAndTabs(std::string_view text) {
@@ -32,6 +32,15 @@ inline std::string_view trimLeadingBlanksAndTabs(std::string_view text) {
 inline std::string_view trimTrailingBlanks(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && text[end - 1] == ' ') {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+// Without the blanks and tabs at the end, as a command's end is trimmed.
+inline std::string_view trimTrailingBlanksAndTabs(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
         --end;
     }
     return text.substr(0, end);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -164,6 +166,13 @@ class Platform {
     virtual TimeOfDay timeOfDay() = 0;
     virtual Date date() = 0;
     virtual ClockReading readClock() = 0;
+    // The reading the clock will give that many milliseconds of real time
+    // from now, the system clock left as it is: the local time of that
+    // instant by the zone's rules, the monotonic clock moved on alike.
+    virtual ClockReading clockAfter(int64_t milliseconds) = 0;
+    // The local time zone's name in the zone database (Europe/Berlin): TZ's
+    // where it names one, else /etc/localtime's; empty where neither does.
+    virtual std::string timeZoneName() = 0;
 
     // --- Speaker -----------------------------------------------------------
     // A tone; blocks for its duration.
@@ -209,6 +218,10 @@ class Platform {
     // Appends the bytes in one write, creating the file when it is missing
     // and flushing it to disk before it is closed; false on any failure.
     virtual bool appendToFile(const std::string& dosPath, const std::string& bytes) = 0;
+    // Makes a file of that name in the current directory hold the bytes
+    // (replacing one there, never through a link), for files other programs
+    // read; false on any failure.
+    virtual bool writeWholeFile(const std::string& name, const std::string& bytes) = 0;
 
     // --- Who may change a file ---------------------------------------------
     // Whether the program runs with the administrator's rights (root).
@@ -232,6 +245,22 @@ class Platform {
     // stateFile, ".lock") for the rest of the process; the system drops it
     // when the process ends, however it ends. Commands do not inherit it.
     virtual ScriptLock lockScript(const std::string& dosPath) = 0;
+    // --- The run journal ---------------------------------------------------
+    // Appends the bytes in one write to the file at that path as the system
+    // names it (no DOS form), created with mode 0600 when missing; whole or
+    // not at all. False on any failure, with the system's reason; size is the
+    // file's size after the write.
+    virtual bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t& size,
+                                 std::string& reason) = 0;
+    // Renames the file at that path over another (the journal's old file).
+    virtual bool renameFile(const std::string& from, const std::string& to) = 0;
+    // How far local time stood ahead of UTC at that local date and time, in
+    // seconds (for a time local time shows twice, either of its offsets).
+    virtual int32_t utcOffsetSeconds(const Date& date, const TimeOfDay& time) = 0;
+    // Names and values put into the environment of the next command only,
+    // then forgotten; the scheduler's own environment stays as it is.
+    virtual void
+    setNextCommandEnvironment(std::vector<std::pair<std::string, std::string>> variables) = 0;
 
     // --- Working directory -------------------------------------------------
     // The absolute path of the current directory.

@@ -24,7 +24,8 @@ std::string quotedForShell(const std::string& text) {
     return quoted + "'";
 }
 
-// CLS, in any case, with nothing but blanks and tabs around it.
+} // namespace
+
 bool isClearCommand(const std::string& command) {
     const std::size_t first = command.find_first_not_of(" \t");
     if (first == std::string::npos) {
@@ -33,8 +34,6 @@ bool isClearCommand(const std::string& command) {
     const std::size_t last = command.find_last_not_of(" \t");
     return upperCase(command.substr(first, last - first + 1)) == "CLS";
 }
-
-} // namespace
 
 CommandLauncher::CommandLauncher(platform::Platform& platform, ScreenSaver& saver, ProgramEnd& exit)
     : platform_(platform), saver_(saver), exit_(exit) {}

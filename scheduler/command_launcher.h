@@ -12,6 +12,10 @@ namespace qv {
 class ScreenSaver;
 class ProgramEnd;
 
+// CLS, in any case, with nothing but blanks and tabs around it: the
+// platform's clearing, not a command.
+bool isClearCommand(const std::string& command);
+
 class CommandLauncher {
   public:
     CommandLauncher(platform::Platform& platform, ScreenSaver& saver, ProgramEnd& exit);

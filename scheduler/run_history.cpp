@@ -2,39 +2,29 @@
 
 #include "foundation/text.h"
 #include "foundation/time_text.h"
+#include "foundation/utf8_text.h"
 #include "logbook/log_book.h"
 
 namespace qv {
 
-namespace {
-
-// Room for a row and a command as written (35 characters of up to four
-// bytes each), so that recording a run reuses it and allocates nothing.
-constexpr std::size_t kRowRoom = 64;
-constexpr std::size_t kCommandRoom = 35 * 4;
-
-} // namespace
-
-RunHistory::RunHistory() = default;
+RunRecord& RunHistory::nextRecord(const platform::Date& date) {
+    if (ring_.size() < kCapacity) {
+        ring_.emplace_back();
+    }
+    RunRecord& run = ring_[next_];
+    next_ = (next_ + 1) % kCapacity;
+    ++recorded_;
+    run.row.clear();
+    appendTwoDigits(run.row, date.day);
+    run.row += '.';
+    appendTwoDigits(run.row, date.month);
+    run.row += ". ";
+    return run;
+}
 
 void RunHistory::record(const platform::ClockReading& start, uint16_t status,
                         const std::string& command, const std::string& shown) {
-    if (ring_.empty()) {
-        // All of the room at the first run, not at the start, which it
-        // would slow by a fifth of a millisecond.
-        ring_.resize(kCapacity);
-        for (RunRecord& room : ring_) {
-            room.row.reserve(kRowRoom);
-            room.command.reserve(kCommandRoom);
-        }
-    }
-    RunRecord& run = ring_[next_];
-    // DD.MM. HH:MM:SS SSS and the command, written into the room kept.
-    run.row.clear();
-    appendTwoDigits(run.row, start.date.day);
-    run.row += '.';
-    appendTwoDigits(run.row, start.date.month);
-    run.row += ". ";
+    RunRecord& run = nextRecord(start.date);
     run.row += timeText(start.time);
     run.row += ' ';
     run.row += statusText3(status);
@@ -43,9 +33,28 @@ void RunHistory::record(const platform::ClockReading& start, uint16_t status,
     run.row += shown;
     run.command.assign(command);
     run.status = status;
-    next_ = (next_ + 1) % kCapacity;
-    size_ = size_ < kCapacity ? size_ + 1 : size_;
-    ++recorded_;
+    run.missed = false;
+}
+
+void RunHistory::recordMissed(const platform::Date& date, const platform::TimeOfDay& minute,
+                              const std::string& command, const std::string& shown) {
+    RunRecord& run = nextRecord(date);
+    run.row += timeText({minute.hours, minute.minutes, 0, 0});
+    run.row += " --- ";
+    run.shownAt = static_cast<uint8_t>(run.row.size());
+    run.row += shown;
+    run.command.assign(command);
+    run.status = 0;
+    run.missed = true;
+}
+
+void RunHistory::restore(const JournalEntry& entry) {
+    const std::string shown = isUtf8(entry.command) ? utf8ToCp437(entry.command) : entry.command;
+    if (entry.kind == RunKind::Missed) {
+        recordMissed(entry.date, entry.time, entry.command, shown);
+    } else {
+        record({entry.date, entry.time, 0}, entry.status, entry.command, shown);
+    }
 }
 
 const RunRecord& RunHistory::newest(std::size_t n) const {
@@ -53,18 +62,22 @@ const RunRecord& RunHistory::newest(std::size_t n) const {
 }
 
 uint16_t RunHistory::count() const {
-    return size_ == 0 ? 1 : static_cast<uint16_t>(size_);
+    return ring_.empty() ? 1 : static_cast<uint16_t>(ring_.size());
 }
 
 std::string_view RunHistory::rowText(uint16_t i) const {
-    if (size_ == 0) {
+    if (ring_.empty()) {
         return i == 1 ? std::string_view(kNoRunText) : std::string_view();
     }
-    return i >= 1 && i <= size_ ? std::string_view(newest(i).row) : std::string_view();
+    return i >= 1 && i <= ring_.size() ? std::string_view(newest(i).row) : std::string_view();
 }
 
 bool RunHistory::rowWarns(uint16_t i) const {
-    return i >= 1 && i <= size_ && newest(i).status != 0;
+    return i >= 1 && i <= ring_.size() && !newest(i).missed && newest(i).status != 0;
+}
+
+bool RunHistory::rowMissed(uint16_t i) const {
+    return i >= 1 && i <= ring_.size() && newest(i).missed;
 }
 
 } // namespace qv

@@ -1,23 +1,24 @@
 #pragma once
-// The runs of this scheduler run, newest first, as the history shows them:
-// the start's date and time, the exit status and the command. The last
-// runs are kept in a ring that takes all its room at the first run, so that
-// a run of months holds the same memory from then to its end.
+// The runs and missed minutes the history shows, newest first: those of
+// this scheduler run and, read back from the journal at the start, of the
+// runs before it. The last kCapacity are kept in a ring.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "logbook/run_journal.h"
 #include "platform/platform.h"
 #include "screen/pick_list.h"
 
 namespace qv {
 
 struct RunRecord {
-    std::string row;     // DD.MM. HH:MM:SS SSS and the command, in code page 437
+    std::string row;     // DD.MM. HH:MM:SS SSS (or ---) and the command, in code page 437
     std::string command; // as written in the script: what runs again
     uint16_t status = 0;
+    bool missed = false; // a minute whose task did not run: no status
     uint8_t shownAt = 0; // where the command starts in the row
     // The command in code page 437, for the status line.
     std::string_view shown() const { return std::string_view(row).substr(shownAt); }
@@ -29,12 +30,16 @@ class RunHistory final : public PickRows {
     // The one row the history shows before any run.
     static constexpr char kNoRunText[] = "Noch kein Lauf";
 
-    RunHistory();
-
     void record(const platform::ClockReading& start, uint16_t status, const std::string& command,
                 const std::string& shown);
+    // A missed minute, at its date and HH:MM.
+    void recordMissed(const platform::Date& date, const platform::TimeOfDay& minute,
+                      const std::string& command, const std::string& shown);
+    // An entry of the journal, whose command is UTF-8: it runs again as the
+    // journal holds it and shows in code page 437.
+    void restore(const JournalEntry& entry);
     // How many runs are kept, at most kCapacity.
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return ring_.size(); }
     // Every run recorded, also those no longer kept.
     uint64_t recorded() const { return recorded_; }
     // The n-th newest run kept, from 1; n must lie within size().
@@ -44,11 +49,14 @@ class RunHistory final : public PickRows {
     uint16_t count() const override;
     std::string_view rowText(uint16_t i) const override;
     bool rowWarns(uint16_t i) const override;
+    bool rowMissed(uint16_t i) const override;
 
   private:
-    std::vector<RunRecord> ring_;
-    std::size_t next_ = 0; // where the next run goes
-    std::size_t size_ = 0;
+    // The room of the next record, its row begun with DD.MM. and a blank.
+    RunRecord& nextRecord(const platform::Date& date);
+
+    std::vector<RunRecord> ring_; // grows to kCapacity, then the oldest is reused
+    std::size_t next_ = 0;        // where the next run goes
     uint64_t recorded_ = 0;
 };
 

@@ -72,7 +72,8 @@ class SchedulerLoop {
             return;
         }
         if (chosen != 0) {
-            runChosen(tasks_.writtenCommand(chosen), TaskList::commandOf(tasks_.entryRef(chosen)));
+            runChosen(tasks_.writtenCommand(chosen), TaskList::commandOf(tasks_.entryRef(chosen)),
+                      RunKind::Hand);
         }
     }
 
@@ -97,11 +98,11 @@ class SchedulerLoop {
         }
         // Copied: the run about to be recorded may take its place in the ring.
         const RunRecord again = history.newest(static_cast<std::size_t>(index));
-        runChosen(again.command, std::string(again.shown()));
+        runChosen(again.command, std::string(again.shown()), RunKind::Again);
     }
 
-    void runChosen(const std::string& command, const std::string& shown) {
-        if (runner_.runCommand(command, shown) != 1) {
+    void runChosen(const std::string& command, const std::string& shown, RunKind kind) {
+        if (runner_.runCommand(command, shown, kind) != 1) {
             pickList_.setPendingKey(keys::kEsc);
         }
     }

@@ -53,6 +53,29 @@ int32_t ServedMinutes::dayNumber(const platform::Date& date) {
     return era * 146097 + dayOfEra - 719468;
 }
 
+platform::Date ServedMinutes::dateOf(int32_t dayNumber) {
+    // Civil from days, the inverse of dayNumber.
+    const int32_t z = dayNumber + 719468;
+    const int32_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int32_t dayOfEra = z - era * 146097;
+    const int32_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int32_t mp = (5 * dayOfYear + 2) / 153;
+    const int32_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+    const int32_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int32_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return {static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
+}
+
+platform::ClockReading ServedMinutes::readingOf(int64_t minute) {
+    platform::ClockReading reading;
+    reading.date = dateOf(dayOf(minute));
+    const int32_t ofDay = minuteOfDay(minute);
+    reading.time = {static_cast<uint8_t>(ofDay / 60), static_cast<uint8_t>(ofDay % 60), 0, 0};
+    return reading;
+}
+
 int32_t ServedMinutes::minuteOfDay(int64_t minute) {
     return static_cast<int32_t>(minute - floorDivide(minute, 1440) * 1440);
 }
@@ -92,6 +115,7 @@ void ServedMinutes::start(const platform::ClockReading& now) {
     lastMonotonicMs_ = now.monotonicMs;
     reached_ = floorDivide(lastLocalMs_, kMinuteMs);
     pendingCount_ = 0;
+    missedCount_ = 0;
     recordServed(reached_);
 }
 
@@ -108,9 +132,14 @@ void ServedMinutes::follow(const platform::ClockReading& now) {
     const int64_t minute = floorDivide(local, kMinuteMs);
 
     if (change >= kLargeChangeMs || change <= -kLargeChangeMs) {
+        // Not caught up, but not unaccounted either: what local time left
+        // out ahead (a day at most) is missed.
+        if (minute > reached_) {
+            addMissed(std::max(reached_ + 1, minute - kMissedBack), minute - 1);
+        }
         pendingCount_ = 0;
         reached_ = minute;
-        addDue(minute, minute);
+        addDue(minute, minute, false);
         return;
     }
     if (minute <= reached_) {
@@ -122,22 +151,48 @@ void ServedMinutes::follow(const platform::ClockReading& now) {
         // skipped; those before it passed in real time.
         from = std::clamp(floorDivide(local - change, kMinuteMs), reached_ + 1, minute);
     }
+    // Minutes real time passed without a poll are missed, not run.
+    addMissed(reached_ + 1, from - 1);
     reached_ = minute;
-    addDue(from, minute);
+    addDue(from, minute - 1, true);
+    addDue(minute, minute, false);
 }
 
-void ServedMinutes::addDue(int64_t from, int64_t to) {
-    if (pendingCount_ > 0 && pending_[pendingCount_ - 1].to + 1 >= from) {
+void ServedMinutes::addDue(int64_t from, int64_t to, bool caught) {
+    if (from > to) {
+        return;
+    }
+    if (pendingCount_ > 0 && pending_[pendingCount_ - 1].to + 1 >= from &&
+        pending_[pendingCount_ - 1].caught == caught) {
         pending_[pendingCount_ - 1].to = std::max(pending_[pendingCount_ - 1].to, to);
         return;
     }
     if (pendingCount_ == kRanges) {
         // Catch-up runs long enough to queue this many minutes: the newest
-        // minute takes the place of the one before it, which has passed.
-        pending_[pendingCount_ - 1] = {from, to};
+        // minute takes the place of the one before it, which has passed
+        // and is missed.
+        Range& last = pending_[pendingCount_ - 1];
+        addMissed(last.from, last.to);
+        last = {from, to, caught};
         return;
     }
-    pending_[pendingCount_++] = {from, to};
+    pending_[pendingCount_++] = {from, to, caught};
+}
+
+void ServedMinutes::addMissed(int64_t from, int64_t to) {
+    if (from > to) {
+        return;
+    }
+    if (missedCount_ > 0 && missed_[missedCount_ - 1].to + 1 >= from) {
+        missed_[missedCount_ - 1].to = std::max(missed_[missedCount_ - 1].to, to);
+        return;
+    }
+    if (missedCount_ == kRanges) {
+        // Between the ranges lie only minutes served or without a task.
+        missed_[missedCount_ - 1].to = to;
+        return;
+    }
+    missed_[missedCount_++] = {from, to, false};
 }
 
 void ServedMinutes::dropFirstRange() {

@@ -11,10 +11,14 @@
 //   oldest first, then the minute reached;
 // - a change of 3 hours or more: the minute reached is due, nothing is
 //   caught up.
+// A minute that passed in real time without a poll (a command ran, the
+// process was stopped or stalled), or that local time skipped by a change
+// too large to catch up, is not due: it is missed, and told once.
 // A minute is served at most once a day, whatever the clock does: the
 // served dates of the last kDaysKept days are kept for every minute of the
 // day, so that a clock set back by days runs nothing a second time.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -36,13 +40,14 @@ class ServedMinutes {
 
     // Follows the clock to now; then the minute of the day (0 to 1,439) that
     // is due, oldest first, among those hasTask(minute) holds a task for, or
-    // kNoMinute. Minutes without a task are passed over.
+    // kNoMinute; hasTask is given the minute as minuteCount counts it, so
+    // that it can tell the day. Minutes without a task are passed over.
     template <class HasTask> int32_t due(const platform::ClockReading& now, HasTask hasTask) {
         follow(now);
         while (pendingCount_ > 0) {
             Range& range = pending_[0];
             for (; range.from <= range.to; ++range.from) {
-                if (!servedOn(range.from) && hasTask(minuteOfDay(range.from))) {
+                if (!servedOn(range.from) && hasTask(range.from)) {
                     return minuteOfDay(range.from);
                 }
             }
@@ -53,6 +58,45 @@ class ServedMinutes {
 
     // The minute that due() gave last has had its task run.
     void markServed();
+    // That minute as minuteCount counts it, until markServed.
+    int64_t lastDue() const { return pending_[0].from; }
+    // Whether the minute due() gave last was skipped by local time moving
+    // ahead and is caught up now, not the minute the clock reached.
+    bool dueCaughtUp() const { return pendingCount_ > 0 && pending_[0].caught; }
+
+    // Follows the clock to now; then, oldest first, each minute (as
+    // minuteCount counts) that passed without being due and that due()
+    // would have given, hasTask(minute) holding a task for it: told to
+    // missed(minute) once and forgotten. Call it before due(), so that the
+    // journal keeps time order.
+    template <class HasTask, class Missed>
+    void takeMissed(const platform::ClockReading& now, HasTask hasTask, Missed missed) {
+        follow(now);
+        for (std::size_t r = 0; r < missedCount_; ++r) {
+            for (int64_t m = missed_[r].from; m <= missed_[r].to; ++m) {
+                if (!servedOn(m) && hasTask(m)) {
+                    missed(m);
+                }
+            }
+        }
+        missedCount_ = 0;
+    }
+    // The same for the time no scheduler ran: the minutes after the one of
+    // `since` up to the minute of now, at most kMissedBack of them. Looks at
+    // nothing served: the start's own minute is served by the rule of the
+    // start, but its task did not run.
+    template <class HasTask, class Missed>
+    static void missedSince(int64_t since, const platform::ClockReading& now, HasTask hasTask,
+                            Missed missed) {
+        const int64_t until = minuteCount(now);
+        for (int64_t m = std::max(since + 1, until - kMissedBack + 1); m <= until; ++m) {
+            if (hasTask(m)) {
+                missed(m);
+            }
+        }
+    }
+    // How far back minutes are told as missed: 24 hours.
+    static constexpr int64_t kMissedBack = 1440;
 
     // Follows the clock to now; then the minute (counted as minuteCount
     // counts) whose first task the clock runs next if local time goes on as
@@ -64,14 +108,14 @@ class ServedMinutes {
         follow(now);
         for (std::size_t r = 0; r < pendingCount_; ++r) {
             for (int64_t m = pending_[r].from; m <= pending_[r].to; ++m) {
-                if (!servedOn(m) && hasTask(minuteOfDay(m))) {
+                if (!servedOn(m) && hasTask(m)) {
                     return m;
                 }
             }
         }
         const int64_t last = reached_ + int64_t{kDaysKept + 1} * 1440;
         for (int64_t m = reached_ + 1; m <= last; ++m) {
-            if (!servedOn(m) && hasTask(minuteOfDay(m))) {
+            if (!servedOn(m) && hasTask(m)) {
                 return m;
             }
         }
@@ -89,17 +133,23 @@ class ServedMinutes {
     static int64_t minuteCount(const platform::ClockReading& now);
     static int32_t minuteOfDay(int64_t minute);
     static int32_t dayOf(int64_t minute);
+    // The date of a day counted as dayNumber counts, and the local date and
+    // time of a minute as minuteCount counts.
+    static platform::Date dateOf(int32_t dayNumber);
+    static platform::ClockReading readingOf(int64_t minute);
 
   private:
     // Minutes as minuteCount counts them.
     struct Range {
         int64_t from = 0;
         int64_t to = -1;
+        bool caught = false; // skipped by local time moving ahead
     };
     static constexpr std::size_t kRanges = 8;
 
     void follow(const platform::ClockReading& now);
-    void addDue(int64_t from, int64_t to);
+    void addDue(int64_t from, int64_t to, bool caught);
+    void addMissed(int64_t from, int64_t to);
     void dropFirstRange();
     bool servedOn(int64_t minute) const;
     void recordServed(int64_t minute);
@@ -114,6 +164,8 @@ class ServedMinutes {
     std::array<uint16_t, 1440> daysBefore_{};
     std::array<Range, kRanges> pending_{};
     std::size_t pendingCount_ = 0;
+    std::array<Range, kRanges> missed_{};
+    std::size_t missedCount_ = 0;
 };
 
 } // namespace qv

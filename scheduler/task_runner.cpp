@@ -46,11 +46,14 @@ CommandToRun commandToRun(const std::string& command) {
 
 TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
                        TextScreen& screen, LiveFields& fields, ScreenSaver& saver,
-                       PickList& pickList, LogBook& logBook, CommandLauncher& launcher)
+                       PickList& pickList, LogBook& logBook, CommandLauncher& launcher,
+                       RunJournal& journal)
     : platform_(platform), settings_(settings), saverWord_(saverWord), screen_(screen),
-      fields_(fields), saver_(saver), pickList_(pickList), logBook_(logBook), launcher_(launcher) {}
+      fields_(fields), saver_(saver), pickList_(pickList), logBook_(logBook), launcher_(launcher),
+      journal_(journal) {}
 
-uint16_t TaskRunner::runCommand(const std::string& command, const std::string& shown) {
+uint16_t TaskRunner::runCommand(const std::string& command, const std::string& shown,
+                                RunKind kind) {
     if (saverWord_.saverActive == 1) {
         saverWord_.saverActive = 0;
         saver_.toggleScreenSaver();
@@ -59,14 +62,45 @@ uint16_t TaskRunner::runCommand(const std::string& command, const std::string& s
         return 0;
     }
     screen_.moveCursor(geometry::kStatusRow, geometry::kRunStatusLeft);
-    const uint16_t status = runTask(command, shown);
+    const uint16_t status = runTask(command, shown, kind);
     screen_.consolePrint(geometry::kRunStatusWidth, statusText3(status) + " " + shown);
     fields_.setLiveFieldCounter(kCountdownSlot, countdownAfterActivity(settings_.saverSeconds));
     pickList_.setPendingKey(0);
+    tellJournalFault();
+    if (status != 0 && kind != RunKind::OnFail && directives_ != nullptr &&
+        !directives_->onFailWritten.empty()) {
+        // What failed, for the failure command to act on.
+        platform_.setNextCommandEnvironment({
+            {"QVTAKT_COMMAND", journalCommand(command, shown)},
+            {"QVTAKT_STATUS", std::to_string(status)},
+            {"QVTAKT_START",
+             journalStartText(lastStart_.date, lastStart_.time,
+                              platform_.utcOffsetSeconds(lastStart_.date, lastStart_.time))},
+            {"QVTAKT_JOURNAL", journal_.path()},
+        });
+        // Copied: a script read again cannot reach it meanwhile, but a
+        // LOGOFF as the failure command ends the scheduler as any does.
+        const std::string onFail = directives_->onFailWritten;
+        const std::string onFailShown = directives_->onFail;
+        return runCommand(onFail, onFailShown, RunKind::OnFail);
+    }
     return 1;
 }
 
-uint16_t TaskRunner::runTask(const std::string& command, const std::string& shown) {
+void TaskRunner::recordMissed(const platform::Date& date, const platform::TimeOfDay& minute,
+                              const std::string& command, const std::string& shown) {
+    journal_.writeMissed(date, minute, journalCommand(command, shown));
+    history_.recordMissed(date, minute, command, shown);
+}
+
+void TaskRunner::tellJournalFault() {
+    const std::string fault = journal_.takeFault();
+    if (!fault.empty() && tell_) {
+        tell_(fault);
+    }
+}
+
+uint16_t TaskRunner::runTask(const std::string& command, const std::string& shown, RunKind kind) {
     fields_.stopLiveField(kClockSlot, 1);
     fields_.stopLiveField(kCountdownSlot, 1);
     fields_.stopLiveField(kElapsedSlot, 1);
@@ -78,9 +112,13 @@ uint16_t TaskRunner::runTask(const std::string& command, const std::string& show
     const CommandToRun run = commandToRun(command);
     const uint16_t status = launcher_.launchCommand(run.text, run.swap);
 
-    logBook_.appendLogLine(currentTimeText(platform_) + " Programmende von <" + command +
+    const platform::ClockReading end = platform_.readClock();
+    logBook_.appendLogLine(timeText(end.time) + " Programmende von <" + command +
                            ">. Exit Status : " + statusText3(status));
+    journal_.writeRun(kind, start, status, end.monotonicMs - start.monotonicMs,
+                      journalCommand(command, shown));
     history_.record(start, status, command, shown);
+    lastStart_ = start;
     fields_.installTimerHook();
     screen_.setHardwareCursor(0, 0);
     fields_.setLiveFieldCounter(kCountdownSlot, settings_.saverSeconds);

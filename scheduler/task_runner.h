@@ -2,10 +2,13 @@
 // Runs one task's command: LOGOFF and SWAP, log lines, fields, status text.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "logbook/run_journal.h"
 #include "platform/platform.h"
 #include "scheduler/run_history.h"
+#include "script/script_directives.h"
 
 namespace qv {
 
@@ -41,19 +44,35 @@ class TaskRunner {
   public:
     TaskRunner(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
                TextScreen& screen, LiveFields& fields, ScreenSaver& saver, PickList& pickList,
-               LogBook& logBook, CommandLauncher& launcher);
+               LogBook& logBook, CommandLauncher& launcher, RunJournal& journal);
+
+    // The script's directives (ONFAIL) as the task list holds them, which
+    // stays in place while a script read again replaces its contents.
+    void useDirectives(const ScriptDirectives* directives) { directives_ = directives; }
+    // Where a message for the status line goes (the journal's fault).
+    void onStatusMessage(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
 
     // 1 when the command ran, 0 when it is LOGOFF. The command runs and is
     // logged as given; the status line shows the shown text, the command in
-    // code page 437 (the two differ for a script in UTF-8).
-    uint16_t runCommand(const std::string& command, const std::string& shown);
+    // code page 437 (the two differ for a script in UTF-8). A run that
+    // fails is followed by the script's ONFAIL command, except ONFAIL's own.
+    uint16_t runCommand(const std::string& command, const std::string& shown,
+                        RunKind kind = RunKind::Hand);
     uint16_t runCommand(const std::string& command) { return runCommand(command, command); }
-    // The logged run; it is recorded in the history with the shown text.
-    uint16_t runTask(const std::string& command, const std::string& shown);
+    // The logged run; it is recorded in the history with the shown text and
+    // in the journal as of its kind.
+    uint16_t runTask(const std::string& command, const std::string& shown,
+                     RunKind kind = RunKind::Hand);
     uint16_t runTask(const std::string& command) { return runTask(command, command); }
+    // A minute whose task did not run: into the journal and the history.
+    void recordMissed(const platform::Date& date, const platform::TimeOfDay& minute,
+                      const std::string& command, const std::string& shown);
+    // Tells the journal's fault, where there is one, in the status line.
+    void tellJournalFault();
 
-    // The runs of this scheduler run.
+    // The runs of this scheduler run, and of those before it from the journal.
     const RunHistory& history() const { return history_; }
+    RunHistory& history() { return history_; }
 
   private:
     platform::Platform& platform_;
@@ -65,7 +84,12 @@ class TaskRunner {
     PickList& pickList_;
     LogBook& logBook_;
     CommandLauncher& launcher_;
+    RunJournal& journal_;
+    const ScriptDirectives* directives_ = nullptr;
+    std::function<void(const std::string&)> tell_;
     RunHistory history_;
+    // The last run, for ONFAIL's environment.
+    platform::ClockReading lastStart_;
 };
 
 } // namespace qv

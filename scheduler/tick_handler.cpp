@@ -6,6 +6,7 @@
 #include "foundation/text.h"
 #include "foundation/time_text.h"
 #include "logbook/log_book.h"
+#include "scheduler/due_rule.h"
 #include "scheduler/served_minutes.h"
 #include "scheduler/task_runner.h"
 #include "screen/live_fields.h"
@@ -22,21 +23,6 @@ using pickAnswer::kEndList;
 using pickAnswer::kGoOn;
 using pickAnswer::kIgnoreKey;
 
-// Only hours and minutes take part in the scheduler's comparisons.
-std::string_view minuteOf(std::string_view time) {
-    return time.substr(0, 5);
-}
-
-// A minute of the day as the time text HH:MM:00 that findDueTask takes.
-std::string minuteText(int32_t minute) {
-    std::string text;
-    appendTwoDigits(text, static_cast<uint32_t>(minute / 60));
-    text += ':';
-    appendTwoDigits(text, static_cast<uint32_t>(minute % 60));
-    text += ":00";
-    return text;
-}
-
 } // namespace
 
 int32_t NextRun::minuteOfDay() const {
@@ -52,8 +38,7 @@ TickHandler::TickHandler(platform::Platform& platform, const Settings& settings,
       layout_(layout) {}
 
 bool TickHandler::logoffReached(const std::string& minute) const {
-    return !isBlank(settings_.logoffTime) &&
-           compareTexts(minuteOf(settings_.logoffTime), minuteOf(minute), 1) <= 0;
+    return qv::logoffReached(settings_, minute);
 }
 
 uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
@@ -93,25 +78,55 @@ uint16_t TickHandler::operator()(uint16_t, uint16_t, uint16_t) {
     }
     const uint16_t answer = keyOnlyWakes ? kIgnoreKey : kGoOn;
 
-    const platform::ClockReading now = platform_.readClock();
-    const int32_t minute =
-        served_.due(now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
-    if (minute == ServedMinutes::kNoMinute) {
-        lookAhead(now);
-        return answer;
+    const auto hasTask = [this](int64_t m) { return firstTaskOfMinute(tasks_, m) != -1; };
+    // The tasks of minutes a clock step skipped run back to back, then the
+    // minute reached: each starts as soon as the one before it ends.
+    for (bool first = true;; first = false) {
+        if (!first && !isBlank(settings_.logoffTime) && logoffReached(currentTimeText(platform_))) {
+            pickList_.setPendingKey(keys::kEsc);
+            return kEndList;
+        }
+        const platform::ClockReading now = platform_.readClock();
+        served_.takeMissed(now, hasTask, [this](int64_t m) { recordMissed(m); });
+        const int32_t minute = served_.due(now, hasTask);
+        if (minute == ServedMinutes::kNoMinute) {
+            lookAhead(now);
+            return answer;
+        }
+        const bool caughtUp = served_.dueCaughtUp();
+        const int32_t due = firstTaskOfMinute(tasks_, served_.lastDue());
+        const std::string_view entry = tasks_.entryRef(static_cast<uint16_t>(due));
+        if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)),
+                               std::string(TaskList::commandOf(entry)),
+                               caughtUp ? RunKind::Caught : RunKind::Clock) == 0) {
+            // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
+            pickList_.setPendingKey(keys::kEsc);
+            return kEndList;
+        }
+        served_.markServed();
+        expectedFor_ = -1; // the clock may be back in a minute it looked ahead in before
+        if (!caughtUp) {
+            lookAhead(platform_.readClock());
+            return answer;
+        }
     }
-    const int32_t due = findDueTask(minuteText(minute));
-    const std::string_view entry = tasks_.entryRef(static_cast<uint16_t>(due));
-    if (runner_.runCommand(tasks_.writtenCommand(static_cast<uint16_t>(due)),
-                           TaskList::commandOf(entry)) == 0) {
-        // A LOGOFF the clock reaches ends the scheduler as one chosen by hand.
-        pickList_.setPendingKey(keys::kEsc);
-        return kEndList;
+}
+
+void TickHandler::recordMissed(int64_t minute) {
+    const platform::ClockReading at = ServedMinutes::readingOf(minute);
+    const int32_t task = firstTaskOfMinute(tasks_, minute);
+    if (task == -1) {
+        return;
     }
-    served_.markServed();
-    expectedFor_ = -1; // the clock may be back in a minute it looked ahead in before
-    lookAhead(platform_.readClock());
-    return answer;
+    const std::string_view entry = tasks_.entryRef(static_cast<uint16_t>(task));
+    runner_.recordMissed(at.date, at.time, tasks_.writtenCommand(static_cast<uint16_t>(task)),
+                         std::string(TaskList::commandOf(entry)));
+}
+
+void TickHandler::accountSince(int64_t since, const platform::ClockReading& now) {
+    ServedMinutes::missedSince(
+        since, now, [this](int64_t m) { return firstTaskOfMinute(tasks_, m) != -1; },
+        [this](int64_t m) { recordMissed(m); });
 }
 
 NextRun TickHandler::nextRun(const platform::ClockReading& now) {
@@ -120,11 +135,11 @@ NextRun TickHandler::nextRun(const platform::ClockReading& now) {
         return run;
     }
     const int64_t minute =
-        served_.next(now, [this](int32_t m) { return findDueTask(minuteText(m)) != -1; });
+        served_.next(now, [this](int64_t m) { return firstTaskOfMinute(tasks_, m) != -1; });
     if (minute == ServedMinutes::kNoRun) {
         return run;
     }
-    const int32_t task = findDueTask(minuteText(ServedMinutes::minuteOfDay(minute)));
+    const int32_t task = firstTaskOfMinute(tasks_, minute);
     if (isLogoffCommand(tasks_.writtenCommand(static_cast<uint16_t>(task)))) {
         return run; // the scheduler ends there
     }
@@ -169,27 +184,8 @@ void TickHandler::lookAhead(const platform::ClockReading& now) {
     }
 }
 
-int32_t TickHandler::findDueTask(const std::string& now) const {
-    const std::string_view minute = std::string_view(now).substr(0, 5);
-    const uint16_t count = tasks_.count();
-    if (tasks_.orderedByMinute() && plainText(minute)) {
-        // The list's minutes never decrease and compare in the ordinary order
-        // there: the first entry not before now is the one the walk finds.
-        const uint32_t first = tasks_.firstOfMinute(minute);
-        return first == 0 ? -1 : static_cast<int32_t>(first);
-    }
-    const std::string_view nowMinute = minuteOf(now);
-    for (uint32_t i = 1; i <= count; ++i) {
-        const int16_t order =
-            compareTexts(minuteOf(tasks_.entryRef(static_cast<uint16_t>(i))), nowMinute, 1);
-        if (order == 0) {
-            return static_cast<int32_t>(i);
-        }
-        if (order > 0) {
-            return -1; // sorted by time: no later entry can match
-        }
-    }
-    return -1;
+int32_t TickHandler::findDueTask(const std::string& now, int weekday) const {
+    return firstTaskAt(tasks_, now, weekday);
 }
 
 } // namespace qv

@@ -35,10 +35,10 @@ class TickHandler {
                 ScreenSaver& saver, PickList& pickList, TaskRunner& runner, ScreenLayout& layout);
 
     uint16_t operator()(uint16_t item, uint16_t position, uint16_t barRow);
-    // The first entry of the minute of now (HH:MM:SS), or -1. Wider than
-    // 16 bits: the list holds up to 65,535 entries, and the last must not
-    // read as -1.
-    int32_t findDueTask(const std::string& now) const;
+    // The first entry of the minute of now (HH:MM:SS) that runs on the
+    // weekday (0 Monday; -1 any day), or -1. Wider than 16 bits: the list
+    // holds up to 65,535 entries, and the last must not read as -1.
+    int32_t findDueTask(const std::string& now, int weekday = -1) const;
     // The list was replaced: what the next minute holds is asked again.
     void listChanged() { expectedFor_ = -1; }
     // The minute and task the clock will run next, by the rule of what is
@@ -51,8 +51,14 @@ class TickHandler {
     // next minute (so that its command can start at once), the info panel's
     // date follows the calendar. The start calls it once before the list.
     void lookAhead(const platform::ClockReading& now);
+    // The start: each minute after since (as ServedMinutes::minuteCount
+    // counts) up to now, a day at most, whose task no scheduler ran, is
+    // recorded as missed.
+    void accountSince(int64_t since, const platform::ClockReading& now);
 
   private:
+    // The minute's first task into the journal and the history as missed.
+    void recordMissed(int64_t minute);
     // Whether the logoff time has come at that minute (HH:MM...).
     bool logoffReached(const std::string& minute) const;
 

@@ -25,7 +25,11 @@ uint16_t TaskRows::count() const {
 }
 
 std::string_view TaskRows::rowText(uint16_t i) const {
-    return list_.entryRef(i);
+    if (list_.daysOf(i) == kEveryDay) {
+        return list_.entryRef(i);
+    }
+    shown_ = list_.shownEntry(i);
+    return shown_;
 }
 
 PickList::PickList(platform::Platform& platform, TextScreen& screen)
@@ -325,13 +329,19 @@ void PickList::drawRow(const Run& run, int windowRow, int item) {
     screen_.writeListRow(row, run.left, run.list->rowText(i), run.width);
     if (run.list->rowWarns(i)) {
         screen_.paintAttributes(row, run.left, screen_.palette().warning, run.width);
+    } else if (run.list->rowMissed(i)) {
+        screen_.paintAttributes(row, run.left, screen_.palette().missed, run.width);
     }
 }
 
 uint8_t PickList::rowAttribute(const Run& run, int item) const {
-    const bool warns =
-        item >= 1 && item <= run.count && run.list->rowWarns(static_cast<uint16_t>(item));
-    return warns ? screen_.palette().warning : screen_.textAttribute();
+    if (item < 1 || item > run.count) {
+        return screen_.textAttribute();
+    }
+    const auto i = static_cast<uint16_t>(item);
+    return run.list->rowWarns(i)    ? screen_.palette().warning
+           : run.list->rowMissed(i) ? screen_.palette().missed
+                                    : screen_.textAttribute();
 }
 
 void PickList::clearWindow(const Run& run) {

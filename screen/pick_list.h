@@ -24,6 +24,8 @@ class PickRows {
     virtual std::string_view rowText(uint16_t i) const = 0;
     // Whether the i-th row stands in the warning attribute.
     virtual bool rowWarns(uint16_t) const { return false; }
+    // Whether it stands in the attribute of a missed minute.
+    virtual bool rowMissed(uint16_t) const { return false; }
 };
 
 // The task list's entries as rows.
@@ -31,10 +33,12 @@ class TaskRows final : public PickRows {
   public:
     explicit TaskRows(const TaskList& list) : list_(list) {}
     uint16_t count() const override;
+    // With its days where the entry names them; valid until the next call.
     std::string_view rowText(uint16_t i) const override;
 
   private:
     const TaskList& list_;
+    mutable std::string shown_; // the last row shown with its days
 };
 
 // (item, position, barRow) -> one of the answers below.

@@ -1,7 +1,6 @@
 #include "script/script_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "foundation/time_text.h"
 #include "foundation/utf8_text.h"
 #include "script/task_list.h"
+#include "script/week_days.h"
 
 namespace qv {
 
@@ -22,7 +22,6 @@ constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kCtrlZ = '\x1A';
 constexpr std::size_t kTimeFieldLength = 8;
-constexpr std::size_t kMaxCommandLength = 35;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr uint16_t kMaxTasks = 0xFFFF;
 // The file is read in blocks of this size; a line grown beyond kLongLine is
@@ -34,60 +33,13 @@ std::size_t commandLength(std::string_view command, bool utf8) {
     return utf8 ? utf8Length(command) : command.size();
 }
 
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kTops = 0x8080808080808080u;
-
-// The top bit of each byte of the word that equals c, and maybe of bytes
-// above one that does (the borrow runs upward): the lowest is exact.
-uint64_t bytesEqual(uint64_t word, char c) {
-    const uint64_t x = word ^ (kOnes * static_cast<uint8_t>(c));
-    return (x - kOnes) & ~x & kTops;
-}
-
 // Where the command ends: at the second "," or the first ";" behind it,
-// whichever comes first. zero: whether a zero byte stands before it. Eight
-// bytes at a time, as every task line's command is looked through (where
-// the first byte in memory is the lowest of the word); the last eight are
-// read again with some before them, which hold no end.
+// whichever comes first. zero: whether a zero byte stands before it.
 inline std::size_t fieldEnd(std::string_view field, bool& zero) {
-    const std::size_t size = field.size();
-    if (std::endian::native != std::endian::little || size < sizeof(uint64_t)) {
-        for (std::size_t i = 0; i < size; ++i) {
-            const char c = field[i];
-            if (c == ',' || c == ';') {
-                return i;
-            }
-            zero = zero || c == '\0';
-        }
-        return std::string_view::npos;
-    }
-    for (std::size_t i = 0;; i += sizeof(uint64_t)) {
-        i = std::min(i, size - sizeof(uint64_t));
-        uint64_t word = 0;
-        std::memcpy(&word, field.data() + i, sizeof word);
-        const uint64_t ends = bytesEqual(word, ',') | bytesEqual(word, ';');
-        const uint64_t zeros = bytesEqual(word, '\0');
-        if (ends != 0) {
-            // Bits below the first end: a byte taken for a zero there has a
-            // true one at or below it.
-            zero = zero || (zeros & ((ends & (0 - ends)) - 1)) != 0;
-            return i + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
-        }
-        zero = zero || zeros != 0;
-        if (i + sizeof(uint64_t) == size) {
-            return std::string_view::npos;
-        }
-    }
-}
-
-// Whether the line is the directive of that word: the word, in any case,
-// where a time stands, then its comma.
-bool directiveLine(std::string_view line, std::size_t comma, std::string_view word) {
-    if (comma == std::string_view::npos) {
-        return false;
-    }
-    const std::string_view head = trimTrailingBlanks(line.substr(0, comma));
-    return head.size() == word.size() && upperCase(head) == word;
+    const std::size_t end = field.find_first_of(",;");
+    const std::size_t looked = std::min(end, field.size());
+    zero = zero || std::memchr(field.data(), '\0', looked) != nullptr;
+    return end;
 }
 
 // LIMIT,time: the value a time of day as a task's (1:30 is an hour and a
@@ -96,7 +48,7 @@ bool directiveLine(std::string_view line, std::size_t comma, std::string_view wo
 bool readLimit(std::string_view value, ScriptDirectives& directives, std::size_t line) {
     bool zero = false;
     value = value.substr(0, std::min(fieldEnd(value, zero), value.size()));
-    value = trimLeadingBlanksAndTabs(trimTrailingBlanks(value));
+    value = trimLeadingBlanksAndTabs(trimTrailingBlanksAndTabs(value));
     std::string time(value);
     if (zero || time.empty() || time.size() > kTimeFieldLength || normaliseTime(time) != 1) {
         return false;
@@ -113,16 +65,8 @@ bool beyondAsciiByte(char c) {
     return static_cast<uint8_t>(c) >= 0x80;
 }
 
-// The first byte beyond ASCII in [from, end), or end; eight bytes at a time,
-// since a script in ASCII is looked through to its end.
+// The first byte beyond ASCII in [from, end), or end.
 const char* firstBeyondAscii(const char* from, const char* end) {
-    for (; end - from >= static_cast<std::ptrdiff_t>(sizeof(uint64_t)); from += sizeof(uint64_t)) {
-        uint64_t word = 0;
-        std::memcpy(&word, from, sizeof word);
-        if ((word & kTops) != 0) {
-            break;
-        }
-    }
     return std::find_if(from, end, beyondAsciiByte);
 }
 
@@ -148,21 +92,32 @@ void shortenLine(std::string& line, bool utf8) {
     bool zero = false;
     const std::size_t end = fieldEnd(field, zero);
     field = field.substr(0, end);
-    const std::string_view command = trimTrailingBlanks(field);
-    if (commandLength(command, utf8) > kMaxCommandLength) {
+    const std::string_view command = trimTrailingBlanksAndTabs(field);
+    if (commandLength(command, utf8) > kCommandLimit) {
         // Too long however it goes on.
-        shortened.append(kMaxCommandLength + 1, 'x');
+        shortened.append(kCommandLimit + 1, 'x');
     } else {
         shortened += command;
         if (end == std::string_view::npos) {
             // Blanks count once something follows them: more than enough.
-            shortened.append(std::min(field.size() - command.size(), kMaxCommandLength + 1), ' ');
+            shortened.append(std::min(field.size() - command.size(), kCommandLimit + 1), ' ');
         }
     }
     if (end != std::string_view::npos) {
         shortened += ';';
     }
     line = std::move(shortened);
+}
+
+// A time field that names its days first, "Mo-Fr 7:30": the day list, blanks
+// or tabs, and a time read as any other (its first eight bytes).
+bool dayedTime(std::string_view field, DaySet& days, std::string& time) {
+    const std::size_t blank = field.find_first_of(" \t");
+    if (blank == std::string_view::npos || !parseDays(field.substr(0, blank), days)) {
+        return false;
+    }
+    time.assign(trimLeadingBlanksAndTabs(field.substr(blank)).substr(0, kTimeFieldLength));
+    return time.find('\0') == std::string::npos && normaliseTime(time) == 1;
 }
 
 } // namespace
@@ -347,6 +302,8 @@ std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scri
         return "no task's defined." + abort;
     case ScriptFaultKind::TooManyTasks:
         return "More than 65535 tasks defined." + abort;
+    case ScriptFaultKind::OnFailTwice:
+        return "ONFAIL twice in line " + number;
     case ScriptFaultKind::LimitTwice:
         return "LIMIT twice in line " + number;
     }
@@ -367,6 +324,46 @@ std::string scriptFaultStatus(const ScriptFault& fault, const std::string& scrip
     }
 }
 
+namespace {
+
+// A word where a time stands, in any case, then its comma (a blank before
+// it belongs to the word, as to a time): a line of the script's directives.
+// rest: behind the comma.
+bool directiveLine(std::string_view line, std::string_view word, std::string_view& rest) {
+    if (line.size() <= word.size() || line[word.size()] != ',' ||
+        upperCase(line.substr(0, word.size())) != word) {
+        return false;
+    }
+    rest = line.substr(word.size() + 1);
+    return true;
+}
+
+// ONFAIL,command: its command by the rules of a task's; false with the
+// fault where it breaks one.
+bool readOnFail(std::string_view rest, bool utf8, bool seen, std::size_t n,
+                ScriptDirectives& directives, ScriptFaultKind& fault) {
+    bool zero = false;
+    const std::string_view command = trimTrailingBlanks(rest.substr(0, fieldEnd(rest, zero)));
+    if (seen) {
+        fault = ScriptFaultKind::OnFailTwice;
+    } else if (command.empty()) {
+        fault = ScriptFaultKind::NoCommand;
+    } else if (commandLength(command, utf8) > kCommandLimit) {
+        fault = ScriptFaultKind::TooLong;
+    } else if (zero) {
+        fault = ScriptFaultKind::ZeroByte;
+    } else {
+        const std::string_view written = trimLeadingBlanksAndTabs(command);
+        directives.onFailWritten.assign(written);
+        directives.onFail = utf8 ? utf8ToCp437(written) : std::string(written);
+        directives.onFailLine = static_cast<uint32_t>(n);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskList& tasks,
                           const FaultSink& onFault) {
     ScriptReading reading;
@@ -381,9 +378,33 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
     ScriptText text(file);
     std::string_view raw;
     std::string timeText;
+    bool onFailSeen = false;
+    bool limitSeen = false;
     for (std::size_t n = 1; text.readLine(raw); ++n) {
         const std::string_view line = trimLeadingBlanksAndTabs(raw);
         if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (std::string_view rest; directiveLine(line, "ONFAIL", rest)) {
+            ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
+            if (!readOnFail(rest, text.utf8(), onFailSeen, n, tasks.directives(), fault)) {
+                report({fault, n});
+                if (firstFaultEnds) {
+                    return reading;
+                }
+            }
+            onFailSeen = true;
+            continue;
+        }
+        if (std::string_view rest; directiveLine(line, "LIMIT", rest)) {
+            // The first LIMIT stands; a second one is a fault of its own.
+            if (limitSeen || !readLimit(rest, tasks.directives(), n)) {
+                report({limitSeen ? ScriptFaultKind::LimitTwice : ScriptFaultKind::WrongTime, n});
+                if (firstFaultEnds) {
+                    return reading;
+                }
+            }
+            limitSeen = true;
             continue;
         }
         // The rules find their separators, blanks and tabs in the bytes as
@@ -411,23 +432,18 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
             timeGood = timeText.find('\0') == std::string::npos && normaliseTime(timeText) == 1;
             time = timeText;
         }
-        if (!timeGood && directiveLine(line, firstComma, "LIMIT")) {
-            // The first LIMIT stands; a second one is a fault of its own.
-            ScriptDirectives& directives = tasks.directives();
-            const bool twice = directives.limitLine != 0;
-            if (twice || !readLimit(line.substr(firstComma + 1), directives, n)) {
-                report({twice ? ScriptFaultKind::LimitTwice : ScriptFaultKind::WrongTime, n});
-                if (firstFaultEnds) {
-                    return reading;
-                }
-            }
-            continue;
+        DaySet days = kEveryDay;
+        if (!timeGood) {
+            // Days before the time: a line the old reader refused.
+            timeGood = dayedTime(line.substr(0, firstComma), days, timeText);
+            time = timeText;
         }
         std::string_view command;
         bool zeroInCommand = false;
         if (firstComma != std::string_view::npos) {
             command = line.substr(firstComma + 1);
-            command = trimTrailingBlanks(command.substr(0, fieldEnd(command, zeroInCommand)));
+            command =
+                trimTrailingBlanksAndTabs(command.substr(0, fieldEnd(command, zeroInCommand)));
         }
         ScriptFaultKind fault = ScriptFaultKind::CannotOpen;
         bool faulty = true;
@@ -435,7 +451,7 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
             fault = ScriptFaultKind::WrongTime;
         } else if (command.empty()) {
             fault = ScriptFaultKind::NoCommand;
-        } else if (commandLength(command, utf8) > kMaxCommandLength) {
+        } else if (commandLength(command, utf8) > kCommandLimit) {
             // Counted before the leading blanks and tabs go.
             fault = ScriptFaultKind::TooLong;
         } else if (zeroInCommand) {
@@ -456,9 +472,9 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
         } else {
             const std::string_view written = trimLeadingBlanksAndTabs(command);
             if (utf8) {
-                tasks.appendTask(time, utf8ToCp437(written), written);
+                tasks.appendTask(time, utf8ToCp437(written), written, days);
             } else {
-                tasks.appendTask(time, written, written);
+                tasks.appendTask(time, written, written, days);
             }
         }
     }

@@ -12,8 +12,13 @@
 #include <vector>
 
 #include "script/script_directives.h"
+#include "script/week_days.h"
 
 namespace qv {
+
+// The most characters a command may have: the reader refuses a longer one,
+// and an entry's command is taken this long.
+inline constexpr std::size_t kCommandLimit = 35;
 
 class TaskList {
   public:
@@ -34,8 +39,9 @@ class TaskList {
     void append(std::string_view text, std::string_view writtenCommand);
     // The same for the entry of time, a blank and command, put together in
     // place: the reader's, with a time as normaliseTime gives it.
+    // days: those it runs on, kept only where not every day.
     void appendTask(std::string_view time, std::string_view command,
-                    std::string_view writtenCommand);
+                    std::string_view writtenCommand, DaySet days = kEveryDay);
     uint16_t count() const { return static_cast<uint16_t>(entries_.size()); }
     // The i-th entry (from 1); the empty text when i is 0 or beyond count.
     std::string entryAt(uint16_t i) const;
@@ -44,6 +50,14 @@ class TaskList {
     std::string_view entryRef(uint16_t i) const;
     // The i-th entry's command as written in the script; empty out of range.
     std::string writtenCommand(uint16_t i) const;
+    // The days the i-th entry runs on; every day out of range.
+    DaySet daysOf(uint16_t i) const;
+    // Whether an entry runs on fewer days than all: lists without one keep
+    // every path as it was.
+    bool anyDays() const { return anyDays_; }
+    // The i-th entry as the list and CHECK show it: its days, where it has
+    // them, between the time and the command.
+    std::string shownEntry(uint16_t i) const;
     // Reorders the entries exactly as the bubble sort of compareTexts would.
     void sort(uint16_t ascending, uint16_t caseSensitive);
     // Whether every entry's first five bytes are below 128 (and not 0) and
@@ -64,19 +78,23 @@ class TaskList {
 
   private:
     // An entry where its text lies, in eight bytes: the texts stay put, a
-    // sort moves only these. A command as written that differs from the
-    // entry's follows the entry's text, behind a byte of its length.
+    // sort moves only these. Behind the entry's text follow its days (one
+    // byte) where not every day, then a command as written that differs
+    // from the entry's, behind a byte of its length.
     struct Entry {
         uint32_t at; // block number x 64 KB + offset in the block
         // The length (at most 255), whether a command as written follows,
-        // and the time HH:MM:SS at the start as seconds of the day, or 2^23-1.
+        // whether days follow, and the time HH:MM:SS at the start as seconds
+        // of the day, or 2^22-1.
         uint32_t bits;
-        static uint32_t pack(std::size_t length, bool written, uint32_t seconds) {
-            return static_cast<uint32_t>(length) | (written ? 1u << 8 : 0u) | seconds << 9;
+        static uint32_t pack(std::size_t length, bool written, bool dayed, uint32_t seconds) {
+            return static_cast<uint32_t>(length) | (written ? 1u << 8 : 0u) |
+                   (dayed ? 1u << 9 : 0u) | seconds << 10;
         }
         std::size_t length() const { return bits & 0xFFu; }
         bool written() const { return (bits & 1u << 8) != 0; }
-        uint32_t seconds() const { return bits >> 9; }
+        bool dayed() const { return (bits & 1u << 9) != 0; }
+        uint32_t seconds() const { return bits >> 10; }
     };
 
     std::string_view textOf(const Entry& entry) const;
@@ -87,7 +105,8 @@ class TaskList {
     // Adds the entry just written at the address, with its time and
     // whether it is plain when known.
     void added(uint32_t at, std::string_view text, bool written);
-    void added(uint32_t at, std::string_view text, bool written, uint32_t seconds, bool plain);
+    void added(uint32_t at, std::string_view text, bool written, bool dayed, uint32_t seconds,
+               bool plain);
     // The bubble sort's order where every entry starts with a time and the
     // comparison is a strict weak order on the entries.
     void sortByTime(uint16_t ascending, uint16_t caseSensitive);
@@ -110,6 +129,7 @@ class TaskList {
     // Whether the entries ascend in the byte order (with allPlain_, the
     // order the sort gives).
     bool ascending_ = true;
+    bool anyDays_ = false;
     uint64_t generation_ = 0;
     ScriptDirectives directives_;
     // The last firstOfMinute, valid until the list changes.

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-45}
 
 echo '=== build and test'
-cmake -S . -B build
+# On, whatever an earlier build for running alone (QVTAKT_TESTS=OFF) left in the cache.
+cmake -S . -B build -DQVTAKT_TESTS=ON
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2
 

@@ -191,4 +191,33 @@ bool appendToFile(const std::string& dosPath, const std::string& bytes) {
     return file.close();
 }
 
+bool writeWholeFile(const std::string& name, const std::string& bytes) {
+    if (name.empty() || name.find('/') != std::string::npos) {
+        return false;
+    }
+    std::string temporary = "." + name + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return false;
+    }
+    // As any file a user makes: the usual permissions, not mkstemp's 0600.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool good = ::fchmod(fd, 0666 & ~mask) == 0;
+    for (std::size_t done = 0; good && done < bytes.size();) {
+        const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        good = count > 0;
+        done += good ? static_cast<std::size_t>(count) : 0;
+    }
+    good = ::close(fd) == 0 && good;
+    if (!good || ::rename(temporary.c_str(), name.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace qv::posix

@@ -33,6 +33,9 @@ bool readFile(const std::string& dosPath, std::string& bytes);
 bool writableByOthers(const std::string& dosPath);
 // The bytes in one write, whole or not at all; never waits for a reader.
 bool appendToFile(const std::string& dosPath, const std::string& bytes);
+// A new file in the current directory written whole and renamed over the
+// name, so that a link or a reader there never sees half of it.
+bool writeWholeFile(const std::string& name, const std::string& bytes);
 // After an O_APPEND write on fd that came out short (a full disk, the
 // file-size limit) with `written` bytes: cuts them off again, but only while
 // they are still the last in the file. What another writer appended since,

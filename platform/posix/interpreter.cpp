@@ -179,10 +179,45 @@ void stopWithCommand(int terminal, pid_t group) {
     ::kill(-group, SIGCONT);
 }
 
+// The scheduler's environment with the variables set over it, made before
+// the fork: the child only points environ at it, which is safe there.
+class ChildEnvironment {
+  public:
+    explicit ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& variables) {
+        if (variables.empty()) {
+            return;
+        }
+        for (const auto& [name, value] : variables) {
+            texts_.push_back(name + "=" + value);
+        }
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            bool replaced = false;
+            for (const auto& variable : variables) {
+                const std::size_t n = variable.first.size();
+                replaced = replaced || (std::strncmp(*entry, variable.first.c_str(), n) == 0 &&
+                                        (*entry)[n] == '=');
+            }
+            if (!replaced) {
+                pointers_.push_back(*entry);
+            }
+        }
+        for (std::string& text : texts_) {
+            pointers_.push_back(text.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    // Null where nothing is added: the child keeps the environment it has.
+    char** get() { return pointers_.empty() ? nullptr : pointers_.data(); }
+
+  private:
+    std::vector<std::string> texts_;
+    std::vector<char*> pointers_;
+};
+
 // The command, run in a group of its own (the limit ends the whole group,
 // not the scheduler), in the terminal's foreground while it runs.
 platform::RunResult startAndWait(const std::string& interpreter, const std::string& line,
-                                 uint32_t limitSeconds) {
+                                 char** environment, uint32_t limitSeconds) {
     platform::RunResult result;
     // The child reports a failed exec through this pipe; a successful exec
     // closes it unwritten.
@@ -212,6 +247,9 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
         signals::resetForChild();
         ::close(report[0]);
         const char* argv[] = {interpreter.c_str(), "-c", line.c_str(), nullptr};
+        if (environment != nullptr) {
+            environ = environment;
+        }
         ::execvp(argv[0], const_cast<char* const*>(argv));
         const int error = errno;
         [[maybe_unused]] ssize_t written = ::write(report[1], &error, sizeof error);
@@ -315,7 +353,10 @@ platform::RunResult Interpreter::run(const std::string& line, platform::Video& v
     if (screen) {
         terminal_.suspend();
     }
-    const platform::RunResult result = startAndWait(path(), line, limitSeconds_);
+    ChildEnvironment environment(nextEnvironment_);
+    nextEnvironment_.clear();
+    const platform::RunResult result =
+        startAndWait(path(), line, environment.get(), limitSeconds_);
     // What the command left on the terminal is not in video memory.
     video.blank();
     if (screen) {

@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include "platform/posix/calendar.h"
 #include "platform/posix/code_page.h"
 #include "platform/posix/files.h"
+#include "platform/posix/journal_file.h"
 #include "platform/posix/process.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/state_files.h"
@@ -148,6 +150,15 @@ std::string PosixPlatform::resolvePath(const std::string& dosPath) {
 bool PosixPlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {
     return posix::appendToFile(dosPath, bytes);
 }
+bool PosixPlatform::writeWholeFile(const std::string& name, const std::string& bytes) {
+    return posix::writeWholeFile(name, bytes);
+}
+platform::ClockReading PosixPlatform::clockAfter(int64_t milliseconds) {
+    return posix::clockAfter(milliseconds);
+}
+std::string PosixPlatform::timeZoneName() {
+    return posix::timeZoneName();
+}
 bool PosixPlatform::runsAsAdministrator() {
     return ::geteuid() == 0;
 }
@@ -162,6 +173,18 @@ std::string PosixPlatform::stateFile(const std::string& dosPath, const std::stri
 
 platform::ScriptLock PosixPlatform::lockScript(const std::string& dosPath) {
     return scriptLock_.take(dosPath, environmentValue);
+}
+
+bool PosixPlatform::appendToJournal(const std::string& path, const std::string& bytes,
+                                    uint64_t& size, std::string& reason) {
+    return posix::appendToJournal(path, bytes, size, reason);
+}
+bool PosixPlatform::renameFile(const std::string& from, const std::string& to) {
+    return posix::renameFile(from, to);
+}
+int32_t PosixPlatform::utcOffsetSeconds(const platform::Date& date,
+                                        const platform::TimeOfDay& time) {
+    return posix::utcOffsetSeconds(date, time);
 }
 
 std::string PosixPlatform::currentDirectory() {

@@ -55,11 +55,22 @@ class PosixPlatform final : public platform::Platform {
     std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
     std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    bool writeWholeFile(const std::string& name, const std::string& bytes) override;
+    platform::ClockReading clockAfter(int64_t milliseconds) override;
+    std::string timeZoneName() override;
     bool runsAsAdministrator() override;
     bool writableByOthers(const std::string& dosPath) override;
     std::string stateFile(const std::string& dosPath, const std::string& suffix,
                           std::string& reason) override;
     platform::ScriptLock lockScript(const std::string& dosPath) override;
+    bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t& size,
+                         std::string& reason) override;
+    bool renameFile(const std::string& from, const std::string& to) override;
+    int32_t utcOffsetSeconds(const platform::Date& date, const platform::TimeOfDay& time) override;
+    void
+    setNextCommandEnvironment(std::vector<std::pair<std::string, std::string>> variables) override {
+        interpreter_.setNextEnvironment(std::move(variables));
+    }
     std::string currentDirectory() override;
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;

@@ -77,8 +77,10 @@ platform::ScriptLock ScriptLockFile::take(const std::string& dosPath,
     // lock and keep every later scheduler off. Never removed: a file
     // unlinked while another opens it would let two lock two files.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The reason alone: the status line that tells it has no room for a
+    // path, which the manual names.
     if (fd < 0) {
-        lock.reason = path + ": " + std::strerror(errno);
+        lock.reason = std::strerror(errno);
         return lock;
     }
     int locked;
@@ -90,7 +92,7 @@ platform::ScriptLock ScriptLockFile::take(const std::string& dosPath,
             lock.state = platform::ScriptLock::State::Held;
             lock.holder = readHolder(fd);
         } else {
-            lock.reason = path + ": " + std::strerror(errno);
+            lock.reason = std::strerror(errno);
         }
         ::close(fd);
         return lock;

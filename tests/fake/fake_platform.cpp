@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/posix/files.h"
+#include "platform/posix/journal_file.h"
 #include "platform/posix/state_files.h"
 
 namespace qv::fake {
@@ -61,6 +62,20 @@ void FakePlatform::stepClock(int64_t milliseconds) {
 
 platform::ClockReading FakePlatform::readClock() {
     return {today, timeOfDay(), monotonicMs};
+}
+
+platform::ClockReading FakePlatform::clockAfter(int64_t milliseconds) {
+    if (onClockAfter) {
+        return onClockAfter(milliseconds);
+    }
+    const uint32_t savedMs = clockMs_;
+    const platform::Date savedDay = today;
+    stepClock(milliseconds);
+    platform::ClockReading reading = readClock();
+    reading.monotonicMs += milliseconds;
+    clockMs_ = savedMs;
+    today = savedDay;
+    return reading;
 }
 
 void FakePlatform::runDueTicks() {
@@ -243,6 +258,10 @@ bool FakePlatform::appendToFile(const std::string& dosPath, const std::string& b
     return posix::appendToFile(dosPath, bytes);
 }
 
+bool FakePlatform::writeWholeFile(const std::string& name, const std::string& bytes) {
+    return posix::writeWholeFile(name, bytes);
+}
+
 std::string FakePlatform::stateFile(const std::string& dosPath, const std::string& suffix,
                                     std::string& reason) {
     return posix::stateFile(dosPath, suffix, [this](const std::string& name) { return environment(name); },
@@ -251,6 +270,19 @@ std::string FakePlatform::stateFile(const std::string& dosPath, const std::strin
 
 platform::ScriptLock FakePlatform::lockScript(const std::string& dosPath) {
     return scriptLock_.take(dosPath, [this](const std::string& name) { return environment(name); });
+}
+
+bool FakePlatform::appendToJournal(const std::string& path, const std::string& bytes,
+                                   uint64_t& size, std::string& reason) {
+    if (!journalError.empty()) {
+        reason = journalError;
+        return false;
+    }
+    return posix::appendToJournal(path, bytes, size, reason);
+}
+
+bool FakePlatform::renameFile(const std::string& from, const std::string& to) {
+    return posix::renameFile(from, to);
 }
 
 bool FakePlatform::changeDirectory(const std::string& path) {
@@ -269,6 +301,8 @@ std::string FakePlatform::interpreter() {
 
 platform::RunResult FakePlatform::runInterpreter(const std::string& line) {
     commands.push_back(line);
+    commandEnvironments.push_back(std::move(nextEnvironment_));
+    nextEnvironment_.clear();
     if (onCommand) {
         onCommand(*this, line);
     }

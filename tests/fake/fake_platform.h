@@ -79,6 +79,12 @@ class FakePlatform : public platform::Platform {
     // as asked), and the reading went as far as furthestRead.
     std::size_t readBlockLimit = 0;
     uint64_t furthestRead = 0;
+    // The run journal: appends fail with this reason when it is not empty;
+    // the offset from UTC of a local time (default: an hour ahead all year);
+    // for each runInterpreter, the variables set for it.
+    std::string journalError;
+    std::function<int32_t(const platform::Date&, const platform::TimeOfDay&)> utcOffset;
+    std::vector<std::vector<std::pair<std::string, std::string>>> commandEnvironments;
     bool administrator = false;
     std::set<std::string> writableFiles; // names writableByOthers is true for
 
@@ -125,6 +131,11 @@ class FakePlatform : public platform::Platform {
     platform::TimeOfDay timeOfDay() override;
     platform::Date date() override { return today; }
     platform::ClockReading readClock() override;
+    // Local time as stepClock moves it, unless a test gives its own zone.
+    platform::ClockReading clockAfter(int64_t milliseconds) override;
+    std::function<platform::ClockReading(int64_t milliseconds)> onClockAfter;
+    std::string timeZoneName() override { return zoneName; }
+    std::string zoneName = "Europe/Berlin";
     void tone(uint16_t hertz, uint16_t milliseconds) override;
     bool mouseReset(uint16_t& buttons) override;
     void mouseShow() override { mouseShown = true; }
@@ -140,6 +151,7 @@ class FakePlatform : public platform::Platform {
     std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) override;
     std::string resolvePath(const std::string& dosPath) override;
     bool appendToFile(const std::string& dosPath, const std::string& bytes) override;
+    bool writeWholeFile(const std::string& name, const std::string& bytes) override;
     // In the folder env names (STATE_DIRECTORY, say a temporary one): never
     // the tester's own home unless HOME is set in env.
     std::string stateFile(const std::string& dosPath, const std::string& suffix,
@@ -151,6 +163,16 @@ class FakePlatform : public platform::Platform {
     // The real lock, in the folder stateFile gives: two fakes in one process
     // keep each other off as two processes would.
     platform::ScriptLock lockScript(const std::string& dosPath) override;
+    bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t& size,
+                         std::string& reason) override;
+    bool renameFile(const std::string& from, const std::string& to) override;
+    int32_t utcOffsetSeconds(const platform::Date& date, const platform::TimeOfDay& time) override {
+        return utcOffset ? utcOffset(date, time) : 3600;
+    }
+    void
+    setNextCommandEnvironment(std::vector<std::pair<std::string, std::string>> variables) override {
+        nextEnvironment_ = std::move(variables);
+    }
     std::string currentDirectory() override { return workingDirectory; }
     bool changeDirectory(const std::string& path) override;
     std::string interpreter() override;
@@ -169,6 +191,7 @@ class FakePlatform : public platform::Platform {
     uint32_t lastTick_ = 0xFFFFFFFF;
     posix::FileWatch fileWatch_;
     posix::ScriptLockFile scriptLock_;
+    std::vector<std::pair<std::string, std::string>> nextEnvironment_;
 };
 
 } // namespace qv::fake

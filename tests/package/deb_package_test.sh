@@ -99,6 +99,11 @@ for script in usr/share/qvtakt/QVTAKT.TKT usr/share/doc/qvtakt/examples/QVTAKT.T
     (cd "$(dirname "$extract/$script")" && "$extract/usr/bin/qvtakt" CHECK </dev/null \
         >"$dir/check" 2>&1) || fail "CHECK of $script: $(cat "$dir/check")"
 done
+# The installed documents speak of the installed program, not of the source tree.
+for doc in usr/share/doc/qvtakt/README.md usr/share/doc/qvtakt/examples/QVTAKT.TKT; do
+    grep -nE '\.\./build|build/qvtakt|\.ci/install|docs/qvtakt\.1' "$extract/$doc" &&
+        fail "$doc speaks of the source tree"
+done
 
 # The unit as systemd reads it, when this system has systemd-analyze: an
 # instance of the template, its program the unpacked one, its manual page

@@ -92,6 +92,8 @@ TT_TIME=${TT_TIME:-2026-03-14 10:00:00}
 TT_TIMEOUT=${TT_TIMEOUT:-10}
 TT_FAILURES=0
 TT_DIR=$(mktemp -d "${TMPDIR:-/tmp}/qvtakt-tt.XXXXXX") || exit 1
+# The journal in the test's folder, never the tester's home.
+export STATE_DIRECTORY=$TT_DIR/.state
 TT_SOCKET=$TT_DIR/.tmux0.sock
 TT_STATUS=
 TT_RUN=0

@@ -61,6 +61,39 @@ TEST_F(CheckRun, GoodScriptListsTheTasksInOrderWithTheirMarks) {
     EXPECT_FALSE(std::filesystem::exists("RUN.LOG")) << "no log book";
 }
 
+// The failure command first, in the locale's encoding as the tasks are;
+// a second one is an error naming its line.
+TEST_F(CheckRun, PrintsTheFailureCommandFirst) {
+    write("QVTAKT.TKT", "18:00,b.sh\r\nONFAIL,mail.sh Gr\x81\xE1"
+                        "e\r\n7:30,a.sh\r\n");
+    platform.utf8 = true;
+    EXPECT_EQ(run("/check"), 0);
+    EXPECT_EQ(platform.outputStream, "ONFAIL   mail.sh Gr\xC3\xBC\xC3\x9F"
+                                     "e\n07:30:00 a.sh\n18:00:00 b.sh\n");
+    write("QVTAKT.TKT", "ONFAIL,one\r\n7:30,a.sh\r\nonfail,two\r\n");
+    platform.outputStream.clear();
+    EXPECT_EQ(run("/check"), 1);
+    EXPECT_EQ(platform.errorStream, "ONFAIL twice in line 3\n");
+    EXPECT_EQ(platform.outputStream, "ONFAIL   one\n07:30:00 a.sh\n");
+}
+
+TEST_F(CheckRun, ShowsTheDaysAfterTheTimeAndMarksOnlyTasksWhoseDaysAreTaken) {
+    write("QVTAKT.TKT", "Mo-Fr 7:30,a-work\n"
+                        "Sa/So 7:30,b-weekend\n"
+                        "7:30,c-daily\n"
+                        "Fr-Mo 6:00,early\n"
+                        "Su-Sa 9:00,all\n"
+                        "Mo 9:00,monday\n");
+    EXPECT_EQ(run("CHECK"), 0);
+    EXPECT_EQ(platform.outputStream,
+              "06:00:00 Mo/Fr-So early\n"
+              "07:30:00 Mo-Fr a-work\n"
+              "07:30:00 Sa/So b-weekend\n" // its days are its own
+              "07:30:00 c-daily  (same minute as the line above: runs only by Enter)\n"
+              "09:00:00 all\n"
+              "09:00:00 Mo monday  (same minute as the line above: runs only by Enter)\n");
+}
+
 TEST_F(CheckRun, FaultyScriptReportsEveryFaultyLineAndStillListsTheGoodOnes) {
     write("NIGHT.TKT", "; line 1\n"
                        "12:00 ,DIR\n"
@@ -101,8 +134,8 @@ TEST_F(CheckRun, PrintsTheTasksInTheLocalesEncoding) {
         std::string printed;
     };
     const Case cases[] = {
-        {"code page 437 in UTF-8", "7:30,echo \x84\x94\x81\t\n", true,
-         "07:30:00 echo \xC3\xA4\xC3\xB6\xC3\xBC\t\n"}, // äöü, the tab as it is
+        {"code page 437 in UTF-8", "7:30,echo\t\x84\x94\x81\n", true,
+         "07:30:00 echo\t\xC3\xA4\xC3\xB6\xC3\xBC\n"}, // äöü, the tab as it is
         {"code page 437 elsewhere", "7:30,echo \x84\x94\x81\n", false,
          "07:30:00 echo \x84\x94\x81\n"},
         {"UTF-8 as written", "7:30,echo \xC3\xA4 \xC4\x81\n", true,

@@ -3,6 +3,7 @@
 // script's limit handed to the platform at the start and with each reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -103,11 +104,21 @@ TEST_F(OneScheduler, TheFirstHoldsTheLockUntilItsProcessEnds) {
     EXPECT_EQ(next.errorStream, "");
 }
 
-TEST_F(OneScheduler, WithoutAStateFolderTheSchedulerRunsAndSaysSo) {
+TEST_F(OneScheduler, WithoutALockTheSchedulerStillRuns) {
+    // No state folder at all: the journal's notice names the cause.
     FakePlatform& unguarded = fresh("");
     unguarded.env.clear(); // no STATE_DIRECTORY, no HOME
+    endAfter(unguarded, 23 * 3600 + 59 * 60 + 1);
+    EXPECT_EQ(run(unguarded), 0);
+    EXPECT_EQ(unguarded.commands.size(), 1u);
+
+    // A folder where the lock alone cannot be had: said in the status line.
+    std::string name = fs::canonical("QVTAKT.TKT").string() + ".lock";
+    std::replace(name.begin(), name.end(), '/', '%');
+    fs::create_directories(fs::path(state) / name);
+    FakePlatform& blocked = fresh("");
     std::string shown;
-    unguarded.onIdle = [&shown](FakePlatform& fake) {
+    blocked.onIdle = [&shown](FakePlatform& fake) {
         if (fake.idles == 1) {
             shown = fake.rowText(19, 3, 41);
         }
@@ -116,9 +127,9 @@ TEST_F(OneScheduler, WithoutAStateFolderTheSchedulerRunsAndSaysSo) {
             fake.pressKey(27);
         }
     };
-    EXPECT_EQ(run(unguarded), 0);
-    EXPECT_EQ(shown, "Lock: HOME not set" + std::string(41 - 18, ' '));
-    EXPECT_EQ(unguarded.commands.size(), 1u);
+    EXPECT_EQ(run(blocked), 0);
+    EXPECT_EQ(shown, "Lock: Is a directory" + std::string(41 - 20, ' '));
+    EXPECT_EQ(blocked.commands.size(), 1u);
 }
 
 TEST_F(OneScheduler, TheMessageNamesTheHolderWhenItIsKnown) {

@@ -151,4 +151,17 @@ TEST_F(InterpreterTest, VideoMemoryIsBlankAfterACommand) {
     EXPECT_EQ(video.cursorRow(), 0);
 }
 
+// Variables set for the next run reach that run's command only, over any of
+// the same name; the scheduler's own environment stays as it was.
+TEST_F(InterpreterTest, NextEnvironmentForOneRunOnly) {
+    ::setenv("QVTAKT_STATUS", "old", 1);
+    interpreter.setNextEnvironment({{"QVTAKT_STATUS", "3"}, {"QVTAKT_COMMAND", "a b'c"}});
+    EXPECT_EQ(run("test \"$QVTAKT_STATUS/$QVTAKT_COMMAND\" = \"3/a b'c\"").code, 0);
+    EXPECT_STREQ(std::getenv("QVTAKT_STATUS"), "old");
+    EXPECT_EQ(std::getenv("QVTAKT_COMMAND"), nullptr);
+    EXPECT_EQ(run("test \"$QVTAKT_STATUS\" = old && test -z \"${QVTAKT_COMMAND+set}\"").code, 0)
+        << "the next run gets them no more";
+    ::unsetenv("QVTAKT_STATUS");
+}
+
 } // namespace

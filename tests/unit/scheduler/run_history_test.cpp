@@ -1,7 +1,5 @@
 #include "scheduler/run_history.h"
 
-#include <set>
-
 #include "scheduler_fixture.h"
 
 namespace qv::test {
@@ -81,35 +79,40 @@ TEST(RunHistory, KeepsTheLastThousandRunsInBoundedMemory) {
     EXPECT_EQ(history.rowText(1001), "");
 }
 
-// The ring takes its room at the start: later runs, the longest command as
-// written (35 characters of four bytes) among them, reuse the same buffers,
-// so that memory stays as it was after the first hour of a long run.
-TEST(RunHistory, RecordingReusesTheRoomTakenAtTheStart) {
+// A missed minute shows its minute and "---" in place of a status, in an
+// attribute of its own, never as a failure; one restored from the journal
+// shows in code page 437 and runs again as the journal holds it.
+TEST(RunHistory, MissedMinutesAndJournalEntriesAsRows) {
     RunHistory history;
-    auto buffers = [&history] {
-        std::set<const char*> all;
-        for (std::size_t n = 1; n <= history.size(); ++n) {
-            all.insert(history.newest(n).row.data());
-            all.insert(history.newest(n).command.data());
-        }
-        return all;
-    };
-    std::string longest;
-    for (int i = 0; i < 35; ++i) {
-        longest += "\xF0\x9F\x98\x80"; // a character of four bytes in UTF-8
+    history.record(at(2, 1, 7, 0, 5), 1, "false", "false");
+    history.recordMissed({2027, 1, 2}, {7, 1, 33, 0}, "backup.sh", "backup.sh");
+    JournalEntry night;
+    night.date = {2027, 1, 2};
+    night.time = {3, 0, 0, 0};
+    night.kind = RunKind::Clock;
+    night.hasStatus = true;
+    night.status = 2;
+    night.command = "echo gr\xC3\xBC\xC3\x9F";
+    history.restore(night);
+    JournalEntry missed = night;
+    missed.kind = RunKind::Missed;
+    missed.hasStatus = false;
+    missed.time = {3, 5, 0, 0};
+    history.restore(missed);
+
+    ASSERT_EQ(history.count(), 4);
+    EXPECT_EQ(history.rowText(1), "02.01. 03:05:00 --- echo gr\x81\xE1");
+    EXPECT_EQ(history.rowText(2), "02.01. 03:00:00   2 echo gr\x81\xE1");
+    EXPECT_EQ(history.rowText(3), "02.01. 07:01:00 --- backup.sh");
+    EXPECT_EQ(history.rowText(4), "02.01. 07:00:05   1 false");
+    EXPECT_EQ(history.newest(1).command, "echo gr\xC3\xBC\xC3\x9F");
+    EXPECT_EQ(history.newest(1).shown(), "echo gr\x81\xE1");
+    const bool warns[] = {false, true, false, true};
+    const bool missedRows[] = {true, false, true, false};
+    for (uint16_t i = 1; i <= 4; ++i) {
+        EXPECT_EQ(history.rowWarns(i), warns[i - 1]) << i;
+        EXPECT_EQ(history.rowMissed(i), missedRows[i - 1]) << i;
     }
-    const std::string shown(35, '?');
-    for (std::size_t i = 0; i < RunHistory::kCapacity; ++i) {
-        history.record(at(1, 1, 0, 0, 0), 0, "echo", "echo");
-    }
-    const std::set<const char*> first = buffers();
-    ASSERT_EQ(first.size(), 2 * RunHistory::kCapacity);
-    for (std::size_t i = 0; i < RunHistory::kCapacity + 7; ++i) {
-        history.record(at(1, 1, 0, 0, 0), 65535, longest, shown);
-    }
-    EXPECT_EQ(buffers(), first);
-    EXPECT_EQ(history.newest(1).command, longest);
-    EXPECT_EQ(history.newest(1).shown(), shown);
 }
 
 class RunHistoryOfRunner : public SchedulerFixture {};

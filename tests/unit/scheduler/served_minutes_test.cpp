@@ -461,8 +461,17 @@ TEST_F(RandomClockSteps, RunWhatTheModelRuns) {
     ClockModel model(firstTasks);
     model.start(fake.readClock());
 
+    // The runs of one poll: after the first, caught-up minutes run back to
+    // back, each as the model has it when the one before has ended.
     std::string ran;
+    std::vector<std::string> ranAll;
+    std::vector<std::string> expectedAll;
     fake.onCommand = [&](fake::FakePlatform& platform, const std::string& line) {
+        if (!ranAll.empty()) {
+            model.observe(platform.readClock());
+            expectedAll.push_back(model.runNow());
+        }
+        ranAll.push_back(line);
         ran = line;
         // A "long" command runs 90 seconds: minutes pass meanwhile.
         platform.advance(line.rfind("long", 0) == 0 ? 90000 : 200);
@@ -485,11 +494,16 @@ TEST_F(RandomClockSteps, RunWhatTheModelRuns) {
             nextStepMs = fake.monotonicMs + between(3600, 8 * 3600) * 1000;
         }
         model.observe(fake.readClock());
-        const std::string expected = model.runNow();
+        expectedAll = {model.runNow()};
         ran.clear();
+        ranAll.clear();
         ASSERT_EQ(core.tickHandler(1, 1, 4), 0);
         const platform::ClockReading after = fake.readClock();
-        ASSERT_EQ(ran, expected) << "at " << stamp(after, true) << " after " << steps << " steps";
+        if (ranAll.empty()) {
+            ranAll.push_back("");
+        }
+        ASSERT_EQ(ranAll, expectedAll)
+            << "at " << stamp(after, true) << " after " << steps << " steps";
         if (toldFor != -1 && !stepped) {
             ASSERT_FALSE(ran.empty())
                 << "handed over for minute " << toldFor << " in vain, at " << stamp(after, true);

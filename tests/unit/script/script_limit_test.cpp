@@ -38,7 +38,7 @@ TEST(ScriptLimit, IsWrittenAsATimeAndIsNoTask) {
              Case{"LIMIT,1:30", 5400},
              Case{"LIMIT,0:00:20", 20},
              Case{"limit,01:02:03", 3723},       // any case
-             Case{"Limit ,\t0:05 ; five minutes", 300}, // blanks, a comment behind it
+             Case{"Limit,\t0:05\t ; five minutes", 300}, // blanks, a comment behind it
              Case{"LIMIT,23:59:59", 86399},
              Case{"LIMIT,0", 0},                  // none: as timeout 0
              Case{"LIMIT,0:00,ignored", 0},       // a second field as for a command
@@ -58,7 +58,7 @@ TEST(ScriptLimit, IsWrittenAsATimeAndIsNoTask) {
 
 TEST(ScriptLimit, AValueThatIsNoTimeIsAWrongTimeFormat) {
     for (const char* line : {"LIMIT,", "LIMIT,abc", "LIMIT,24:00", "LIMIT,1:30:00:00",
-                             "LIMIT,-1", "LIMITS,1:30", "LIMIT 1:30", "LIMIT"}) {
+                             "LIMIT,-1", "LIMITS,1:30", "LIMIT 1:30", "LIMIT ,1:30", "LIMIT"}) {
         SCOPED_TRACE(line);
         const Read read = parse(std::string("8:00,backup.sh\n") + line + "\n", true);
         ASSERT_EQ(read.faults.size(), 1u);
@@ -89,11 +89,12 @@ TEST(ScriptLimit, ASecondLineIsAFaultNamingItsLine) {
     EXPECT_EQ(check.directives.limitLine, 1u);
     EXPECT_EQ(check.tasks, 2);
 
-    // A first line that was no time takes no place: the next one is the limit.
+    // A first line that was no time is still the first, as for ONFAIL.
     const Read after = parse("LIMIT,abc\nLIMIT,0:01\n8:00,a.sh\n", false);
-    ASSERT_EQ(after.faults.size(), 1u);
+    ASSERT_EQ(after.faults.size(), 2u);
     EXPECT_EQ(after.faults[0].kind, ScriptFaultKind::WrongTime);
-    EXPECT_EQ(after.directives.limitSeconds, 60u);
+    EXPECT_EQ(after.faults[1].kind, ScriptFaultKind::LimitTwice);
+    EXPECT_EQ(after.directives.limitLine, 0u);
 }
 
 TEST(ScriptLimit, AScriptOfALimitAloneHasNoTasks) {

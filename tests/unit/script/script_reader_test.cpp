@@ -244,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"no comma", "12:00", "no command specified for time in line 1"},
         ErrorCase{"only a note", "12:00,;note", "no command specified for time in line 1"},
         ErrorCase{"only blanks", "12:00,   ;x", "no command specified for time in line 1"},
+        ErrorCase{"only tabs", "12:00,\t\t", "no command specified for time in line 1"},
         ErrorCase{"empty between commas", "12:00,,DIR", "no command specified for time in line 1"},
         ErrorCase{"36 characters", "12:00,D" + std::string(35, 'C'),
                   "Line 1 to long. Use batch file, please ..."},
@@ -335,8 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
         TaskCase{
             "35 characters", "12:00," + std::string(35, 'C'), {"12:00:00 " + std::string(35, 'C')}},
         TaskCase{"blank and 34 characters", "12:00, " + k34, {"12:00:00 " + k34}},
-        TaskCase{"tabs only", "12:00,\t\t", {"12:00:00 "}},
-        TaskCase{"trailing tab stays", "12:00,DIR\t  ;x", {"12:00:00 DIR\t"}},
+        TaskCase{"trailing tabs go as blanks do", "12:00,DIR\t  \t;x", {"12:00:00 DIR"}},
+        TaskCase{"35 characters and a tab", "12:00,C" + k34 + "\t", {"12:00:00 C" + k34}},
+        TaskCase{"35 characters and a long run of tabs",
+                 "12:00,C" + k34 + std::string(5000, '\t') + "\n",
+                 {"12:00:00 C" + k34}},
         TaskCase{"letters and code page kept", "12:00,copy \x84.txt\n", {"12:00:00 copy \x84.txt"}},
         TaskCase{"same time sorted by command",
                  "12:00,b\n12:00,B\n12:00,A",
@@ -490,6 +494,76 @@ TEST(ScriptCommandField, EndsAtTheFirstSeparatorAndRefusesAZeroByteBeforeIt) {
             }
         }
     }
+}
+
+// ONFAIL,command stands where a time would: its command by the rules of a
+// task's, once in a script; a line the old reader refused reads the same.
+TEST(ScriptOnFail, TheFailureCommandOnceByTheRulesOfACommand) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string onFail;  // as shown, code page 437
+        std::string written; // as it runs
+        uint32_t line;       // of the ONFAIL taken
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"in any case, trimmed, cut at its end",
+         "1:00,a\r\n onfail,\t mail.sh root ; note\r\n",
+         "mail.sh root",
+         "mail.sh root",
+         2,
+         {}},
+        {"a second one is refused with its line",
+         "OnFail,one\n1:00,a\nONFAIL,two\n",
+         "one",
+         "one",
+         1,
+         {"ONFAIL twice in line 3"}},
+        {"also after a faulty first",
+         "ONFAIL,\nONFAIL,two\n1:00,a\n",
+         "",
+         "",
+         0,
+         {"no command specified for time in line 1", "ONFAIL twice in line 2"}},
+        {"35 characters at most",
+         "ONFAIL," + std::string(36, 'x') + "\n1:00,a\n",
+         "",
+         "",
+         0,
+         {"Line 1 to long. Use batch file, please ..."}},
+        {"counted in characters in UTF-8",
+         "ONFAIL," + kUmlauts35 + "\n1:00,a\n",
+         "G" + repeated("\x94\x81\xE1", 11) + "e",
+         kUmlauts35,
+         1,
+         {}},
+        {"a blank before the comma is no ONFAIL",
+         "ONFAIL ,x\n1:00,a\n",
+         "",
+         "",
+         0,
+         {"wrong time format in line 1"}},
+        {"nor is a longer word", "ONFAILS,x\n1:00,a\n", "", "", 0, {"wrong time format in line 1"}},
+    };
+    for (const Case& c : cases) {
+        qv::TaskList tasks;
+        std::vector<std::string> faults;
+        qv::parseScript(c.bytes, false, tasks, [&faults](const qv::ScriptFault& fault) {
+            faults.push_back(qv::scriptFaultMessage(fault, "S.TKT", false));
+        });
+        EXPECT_EQ(faults, c.faults) << c.what;
+        EXPECT_EQ(tasks.directives().onFail, c.onFail) << c.what;
+        EXPECT_EQ(tasks.directives().onFailWritten, c.written) << c.what;
+        EXPECT_EQ(tasks.directives().onFailLine, c.line) << c.what;
+        EXPECT_EQ(tasks.count(), 1) << c.what << ": the task beside it";
+    }
+    // The start stops at it as at any fault, and the status line keeps its number.
+    qv::TaskList tasks;
+    const qv::ScriptReading reading = qv::parseScript("ONFAIL,a\nONFAIL,b\n1:00,c\n", true, tasks);
+    ASSERT_FALSE(reading.good());
+    EXPECT_EQ(qv::scriptFaultStatus({qv::ScriptFaultKind::OnFailTwice, 4294967295u}, "S.TKT"),
+              "ONFAIL twice in line 4294967295");
 }
 
 TEST_F(ScriptReader, MissingScriptOrDirectoryCannotBeOpened) {
