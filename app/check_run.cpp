@@ -6,6 +6,7 @@
 #include "foundation/settings.h"
 #include "foundation/time_text.h"
 #include "foundation/utf8_text.h"
+#include "logbook/log_book.h"
 #include "scheduler/task_runner.h"
 #include "script/script_guard.h"
 #include "script/script_reader.h"
@@ -25,6 +26,9 @@ bool readForReport(platform::Platform& platform, const Settings& settings, TaskL
     std::string errors;
     if (scriptOpenToOthers(platform, settings.scriptName)) {
         errors += scriptOpenWarning(settings.shownScriptName);
+    }
+    if (logBookOpenToOthers(platform, settings)) {
+        errors += logBookOpenWarning(settings);
     }
     bool tooMany = false;
     const ScriptReading reading = loadScript(
@@ -55,6 +59,10 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
     TaskList tasks;
     const bool good = readForReport(platform, settings, tasks);
     const bool utf8 = platform.utf8Locale();
+    // Built in UTF-8, and written in the locale's character set.
+    const auto write = [&](const std::string& text) {
+        platform.writeOutputStream(utf8 ? text : platform.localeText(text));
+    };
     std::string report;
     // What the script says for all its tasks comes before them.
     const ScriptDirectives& directives = tasks.directives();
@@ -78,12 +86,12 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         const auto item = static_cast<uint16_t>(i);
         const std::string_view entry = tasks.entryRef(item);
         const std::string_view minute = entry.substr(0, 5);
-        // In the locale's encoding: a UTF-8 script as written, one in code
-        // page 437 converted where the locale is UTF-8.
+        // A UTF-8 script as written, one in code page 437 converted: in
+        // UTF-8 here, and written in the locale's character set.
         const std::string command = TaskList::commandOf(entry);
         const std::string shown = tasks.shownEntry(item);
         report += std::string_view(shown).substr(0, shown.size() - command.size());
-        report += commandForOutput(tasks, item, utf8);
+        report += commandForOutput(tasks, item, true);
         if (i == 1 || minute != previousMinute) {
             earlierDays = 0;
         }
@@ -99,11 +107,11 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         report += "\n";
         previousMinute = minute;
         if (report.size() >= kOutputBlock) {
-            platform.writeOutputStream(report);
+            write(report);
             report.clear();
         }
     }
-    platform.writeOutputStream(report);
+    write(report);
     return good ? 0 : 1;
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/utf8_text.h"
 #include "scheduler/command_launcher.h"
 #include "scheduler/task_runner.h"
+#include "script/script_directives.h"
 #include "script/task_list.h"
 #include "script/week_days.h"
 
@@ -32,7 +33,12 @@ struct Carried {
 struct Schedule {
     std::vector<Carried> carried;
     std::vector<std::string> notCarried; // "why: the entry"
+    uint32_t limitSeconds = 0;           // LIMIT: the longest a command runs; 0 none
 };
+
+// As the scheduler ends a command that reached the LIMIT: SIGTERM, then
+// SIGKILL this much later.
+constexpr int kKillAfterSeconds = 10;
 
 constexpr std::size_t kNameWord = 20;
 
@@ -70,6 +76,14 @@ Schedule scheduleOf(const TaskList& tasks, const Settings& settings) {
         schedule.notCarried.push_back("the logoff time " + settings.logoffTime +
                                       " (the scheduler ends there; here the tasks go on)");
     }
+    const ScriptDirectives& directives = tasks.directives();
+    if (!directives.onFailWritten.empty()) {
+        const bool cp437 = directives.onFailWritten == directives.onFail;
+        schedule.notCarried.push_back(
+            "ONFAIL (runs here after a run that failed): ONFAIL," +
+            (cp437 ? cp437ToUtf8(directives.onFail) : directives.onFailWritten));
+    }
+    schedule.limitSeconds = directives.limitSeconds;
     std::string_view previousMinute;
     DaySet earlier = 0;
     const std::size_t digits = std::to_string(tasks.count()).size();
@@ -235,6 +249,16 @@ std::string headerComment(Target target, const Schedule& schedule, const std::st
     return text;
 }
 
+// LIMIT as coreutils' timeout gives it: SIGTERM to the command's process
+// group, SIGKILL 10 s later.
+std::string timeoutPrefix(const Schedule& schedule) {
+    if (schedule.limitSeconds == 0) {
+        return std::string();
+    }
+    return "/usr/bin/timeout -k " + std::to_string(kKillAfterSeconds) + " " +
+           std::to_string(schedule.limitSeconds) + " ";
+}
+
 std::string cronTab(const Schedule& schedule, const std::string& folder, const std::string& lock) {
     std::string text;
     for (const Carried& task : schedule.carried) {
@@ -242,8 +266,8 @@ std::string cronTab(const Schedule& schedule, const std::string& folder, const s
         // cron turns every % not behind a backslash into a line end.
         text += replaced(std::to_string(task.minutes) + " " + std::to_string(task.hours) +
                              " * * " + cronDays(task.days) + " cd " + shellQuoted(folder) +
-                             " && /usr/bin/flock -n " + shellQuoted(lock) + " /bin/sh -c " +
-                             shellQuoted(task.command),
+                             " && /usr/bin/flock -n " + shellQuoted(lock) + " " +
+                             timeoutPrefix(schedule) + "/bin/sh -c " + shellQuoted(task.command),
                          '%', "\\%");
         text += "\n";
     }
@@ -289,6 +313,16 @@ std::string systemdValue(const std::string& text) {
     return value;
 }
 
+// LIMIT for a oneshot service, whose start lasts its whole run: SIGTERM to
+// its processes when the start times out, SIGKILL 10 s later.
+std::string systemdLimit(const Schedule& schedule) {
+    if (schedule.limitSeconds == 0) {
+        return std::string();
+    }
+    return "TimeoutStartSec=" + std::to_string(schedule.limitSeconds) + "s\nTimeoutStopSec=" +
+           std::to_string(kKillAfterSeconds) + "s\n";
+}
+
 bool writeSystemd(platform::Platform& platform, const Schedule& schedule, const std::string& header,
                   const std::string& folder, const std::string& lock, const std::string& zone,
                   std::string& names) {
@@ -300,7 +334,8 @@ bool writeSystemd(platform::Platform& platform, const Schedule& schedule, const 
                                     "Type=oneshot\n" + "WorkingDirectory=" +
                                     systemdValue(folder) + "\n" +
                                     "ExecStart=/usr/bin/flock -n " + systemdQuoted(lock) +
-                                    " /bin/sh -c " + systemdQuoted(task.command) + "\n";
+                                    " /bin/sh -c " + systemdQuoted(task.command) + "\n" +
+                                    systemdLimit(schedule);
         const std::string days = systemdDays(task.days);
         const std::string calendar = (days.empty() ? "" : days + " ") + "*-*-* " +
                                      clockTime(task) + (zone.empty() ? "" : " " + zone);
@@ -363,11 +398,20 @@ std::string kubernetes(const Schedule& schedule, const std::string& folder,
                 "  startingDeadlineSeconds: 60\n"
                 "  jobTemplate:\n"
                 "    spec:\n"
-                "      backoffLimit: 0\n"
-                "      template:\n"
+                "      backoffLimit: 0\n";
+        if (schedule.limitSeconds != 0) {
+            // LIMIT: the job's pods are ended (SIGTERM, SIGKILL after the
+            // grace period) once it has run this long.
+            text += "      activeDeadlineSeconds: " + std::to_string(schedule.limitSeconds) + "\n";
+        }
+        text += "      template:\n"
                 "        spec:\n"
-                "          restartPolicy: Never\n"
-                "          containers:\n"
+                "          restartPolicy: Never\n";
+        if (schedule.limitSeconds != 0) {
+            text += "          terminationGracePeriodSeconds: " +
+                    std::to_string(kKillAfterSeconds) + "\n";
+        }
+        text += "          containers:\n"
                 "            - name: task\n"
                 "              image: " + yamlQuoted(image) + "\n"
                 "              workingDir: " + yamlQuoted(folder) + "\n"
@@ -381,7 +425,13 @@ std::string kubernetes(const Schedule& schedule, const std::string& folder,
 
 uint16_t runExport(platform::Platform& platform, const Settings& settings) {
     TaskList tasks;
-    bool good = readForReport(platform, settings, tasks);
+    const bool good = readForReport(platform, settings, tasks);
+    return exportTasks(platform, settings, tasks) == 0 && good ? 0 : 1;
+}
+
+uint16_t exportTasks(platform::Platform& platform, const Settings& settings,
+                     const TaskList& tasks) {
+    bool good = true;
     const Schedule schedule = scheduleOf(tasks, settings);
     const std::string folder = platform.currentDirectory();
     const std::string script = platform.resolvePath(settings.scriptName);

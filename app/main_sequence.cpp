@@ -8,6 +8,7 @@
 #include "app/one_scheduler.h"
 #include "app/options.h"
 #include "app/plan_run.h"
+#include "logbook/log_book.h"
 #include "scheduler/scheduler_loop.h"
 #include "script/script_guard.h"
 #include "script/script_reader.h"
@@ -81,9 +82,12 @@ void openJournal(Core& core) {
         core.watcher.tell(lockNotice);
     }
     openJournal(core);
-    // Told last: what root runs is the weightier notice.
+    // One line has room for one: told last, what root runs (the script
+    // first, since it decides what runs) is the weightier notice.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
         core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
+    } else if (logBookOpenToOthers(platform, core.settings)) {
+        core.watcher.tell(logBookOpenStatus(core.settings));
     }
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,

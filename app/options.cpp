@@ -47,7 +47,8 @@ const char* const kUsage =
     "               write a systemd .service and .timer a task into the current\n"
     "               folder and print their names\n"
     "  EXPORTK8S    print the script as Kubernetes CronJobs (YAML)\n"
-    "  ? or H       show this help and end\n"
+    "  ? or H       show this help and end (also --help)\n"
+    "  --version    print the version and end\n"
     "\n"
     "Script lines, one task a line:\n"
     "  time,command ; comment   time as HH[:MM[:SS]], command at most 35 characters,\n"
@@ -61,6 +62,9 @@ const char* const kUsage =
     "\n"
     "Keys: cursor keys and Enter start a task at once; Esc or Alt-X ends.\n";
 
+// The version of the build, as CMake's project names it.
+const char* const kVersionLine = "qvtakt " QVTAKT_VERSION "\n";
+
 bool isSeparator(char c) {
     return c == ' ' || c == ',' || c == ';' || c == '/' || c == '-';
 }
@@ -72,9 +76,28 @@ struct Word {
     std::string typed;
 };
 
-std::vector<Word> splitWords(const std::string& commandLine) {
-    // A carriage return ends the command tail.
-    const std::string tail = commandLine.substr(0, commandLine.find('\r'));
+// A carriage return ends the command tail.
+std::string commandTail(const std::string& commandLine) {
+    return commandLine.substr(0, commandLine.find('\r'));
+}
+
+// The first of the two long options every Linux program answers, as a whole
+// argument anywhere on the line; empty when there is none. The DOS rules
+// would split them at their hyphens.
+std::string longOption(const std::string& tail) {
+    std::size_t start = 0;
+    while (start <= tail.size()) {
+        const std::size_t blank = std::min(tail.find(' ', start), tail.size());
+        const std::string argument = tail.substr(start, blank - start);
+        if (argument == "--help" || argument == "--version") {
+            return argument;
+        }
+        start = blank + 1;
+    }
+    return std::string();
+}
+
+std::vector<Word> splitWords(const std::string& tail) {
     std::vector<Word> words;
     std::string word;
     for (char c : tail) {
@@ -145,7 +168,13 @@ uint16_t secondsOf(const std::string& value) {
 void parseOptions(platform::Platform& platform, Settings& settings, ProgramExit& exit) {
     settings.colour = platform.monochromeAdapter() ? 0 : 1;
     const bool utf8 = platform.utf8Locale();
-    for (const auto& [word, typed] : splitWords(platform.commandLine())) {
+    const std::string tail = commandTail(platform.commandLine());
+    const std::string asked = longOption(tail);
+    if (!asked.empty()) {
+        platform.writeOutputStream(asked == "--help" ? kUsage : kVersionLine);
+        exit.endProgram(0);
+    }
+    for (const auto& [word, typed] : splitWords(tail)) {
         if (beginsWith(word, "F")) {
             settings.scriptName = scriptNameOf(typed.substr(1), utf8);
             settings.shownScriptName = Name(settings.scriptName, utf8).shown();

@@ -75,8 +75,8 @@ void BM_IdlePoll(benchmark::State& state) {
     };
     const qv::TaskRows rows(s.core.tasks);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            s.core.pickList.runPickList(&rows, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0));
+        benchmark::DoNotOptimize(s.core.pickList.runPickList(
+            &rows, 4, 3, 17, 43, {.callback = callback, .callbackAlways = true}));
         s.core.pickList.setPendingKey(0);
     }
     state.counters["per_poll"] =

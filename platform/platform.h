@@ -193,6 +193,9 @@ class Platform {
     // Whether the locale's text is UTF-8: the names on the command line, and
     // what the output streams should carry.
     virtual bool utf8Locale() = 0;
+    // UTF-8 text in the locale's character set, for the output streams; a
+    // character the set lacks becomes "?". Unchanged in a UTF-8 locale.
+    virtual std::string localeText(const std::string& utf8Text) = 0;
 
     // --- Files (paths in DOS form are mapped to the file system) -----------
     // Find first, ordinary files only: whether a file of that name exists.
@@ -231,6 +234,9 @@ class Platform {
     // belongs to another user or can be written by its group or by others.
     // False when there is no such file.
     virtual bool writableByOthers(const std::string& dosPath) = 0;
+    // The same for a log book, which need not be there yet: then whether
+    // another user can write its folder. Never for a device (NUL).
+    virtual bool logBookWritableByOthers(const std::string& dosPath) = 0;
 
     // --- What outlives the process ----------------------------------------
     // The path of the file kept for the script of that name in the folder

@@ -62,13 +62,10 @@ const RunRecord& RunHistory::newest(std::size_t n) const {
 }
 
 uint16_t RunHistory::count() const {
-    return ring_.empty() ? 1 : static_cast<uint16_t>(ring_.size());
+    return static_cast<uint16_t>(ring_.size());
 }
 
 std::string_view RunHistory::rowText(uint16_t i) const {
-    if (ring_.empty()) {
-        return i == 1 ? std::string_view(kNoRunText) : std::string_view();
-    }
     return i >= 1 && i <= ring_.size() ? std::string_view(newest(i).row) : std::string_view();
 }
 

@@ -45,10 +45,12 @@ class RunHistory final : public PickRows {
     // The n-th newest run kept, from 1; n must lie within size().
     const RunRecord& newest(std::size_t n) const;
 
-    // The rows: the runs newest first, or the one row of kNoRunText.
+    // The rows: the runs newest first; before any run none, and kNoRunText
+    // as the empty list's plain row.
     uint16_t count() const override;
     std::string_view rowText(uint16_t i) const override;
     bool rowWarns(uint16_t i) const override;
+    std::string_view emptyText() const override { return kNoRunText; }
     bool rowMissed(uint16_t i) const override;
 
   private:

@@ -52,8 +52,11 @@ class SchedulerLoop {
   private:
     uint16_t pick(const PickRows& rows, const PickCallback& callback, ListStart start) {
         const geometry::Area& window = geometry::kListWindow;
-        return pickList_.runPickList(&rows, window.top, window.left, window.bottom, window.right, 0,
-                                     0, callback, 1, start.row, start.item);
+        return pickList_.runPickList(&rows, window.top, window.left, window.bottom, window.right,
+                                     {.callback = callback,
+                                      .callbackAlways = true,
+                                      .initialRow = start.row,
+                                      .initialItem = start.item});
     }
 
     void showTasks(const PickCallback& callback) {
@@ -68,7 +71,7 @@ class SchedulerLoop {
             switching_ = false;
             history_ = true;
             next_ = ListStart(); // each showing starts on the newest run
-            layout_.drawListTitle(kHistoryTitle);
+            layout_.showListView(true);
             return;
         }
         if (chosen != 0) {
@@ -87,7 +90,7 @@ class SchedulerLoop {
             switching_ = false;
             history_ = false;
             returning_ = true;
-            layout_.drawListTitle(kTaskListTitle);
+            layout_.showListView(false);
             return;
         }
         // Rows drawn before a run that ended on the same poll stand one

@@ -73,18 +73,24 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
     if (watched_ && !platform_.watchedFileTouched()) {
         return;
     }
+    const bool told = watched_;
     // Watched again before the look, so that a change made after the look
     // is told; the name, matched as the look matches it, may stand for
     // another file now.
-    watched_ = platform_.watchFile(resolvedName_.empty() ? settings_.scriptName : resolvedName_);
+    const std::string watchedName = resolvedName_.empty() ? settings_.scriptName : resolvedName_;
+    watched_ = platform_.watchFile(watchedName);
     platform::FileIdentity now;
-    // The name matched once is watched as it stands, with no search of the
-    // directory; only when that file is gone or changed (another may stand
-    // in its place under other letters) is the name matched again.
-    bool found = !resolvedName_.empty() && platform_.fileIdentity(resolvedName_, now);
+    // The name matched once is looked at as it stands, with no search of the
+    // directory; it is matched again when that file is gone or changed, and
+    // after every notice, which may tell of a name that the start's rule
+    // puts first now (the exact letters, or one earlier in byte order).
+    bool found = !told && !resolvedName_.empty() && platform_.fileIdentity(resolvedName_, now);
     if (!found || now != identity_) {
         resolvedName_ = platform_.resolvePath(settings_.scriptName);
         found = platform_.fileIdentity(resolvedName_, now);
+        if (found && watched_ && resolvedName_ != watchedName) {
+            watched_ = platform_.watchFile(resolvedName_); // the file read from now on
+        }
     }
     if (!found) {
         resolvedName_.clear();

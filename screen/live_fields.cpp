@@ -1,6 +1,7 @@
 #include "screen/live_fields.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "foundation/settings.h"
 #include "screen/screen_geometry.h"
@@ -92,6 +93,9 @@ uint16_t LiveFields::installTimerHook() {
         return 0;
     }
     previous_ = platform_.tickVector();
+    // Nothing counted while the hook was off (a command ran): the first
+    // step after it is one second again.
+    stepSeen_ = false;
     // The previous routine first, as the interrupt chain would run it.
     platform_.setTickVector([this, previous = previous_] {
         if (previous) {
@@ -147,11 +151,12 @@ void LiveFields::liveFieldTick() {
     }
     lastSecondsDigit_ = unitsDigit;
 
+    const uint32_t passed = secondsSinceLastStep(seconds);
     for (LiveField& field : fields_) {
         if (field.type == kElapsedType) {
-            field.counter = std::min(field.counter + 1, kLongestElapsed);
-        } else if (field.type == kCountdownType && field.counter != 0) {
-            --field.counter;
+            field.counter = std::min(field.counter + passed, kLongestElapsed);
+        } else if (field.type == kCountdownType) {
+            field.counter = field.counter > passed ? field.counter - passed : 0;
         }
     }
 
@@ -199,6 +204,28 @@ void LiveFields::liveFieldTick() {
         }
     }
     video.setCursor(keptRow, keptColumn);
+}
+
+uint32_t LiveFields::secondsSinceLastStep(uint32_t secondOfDay) {
+    // A stopped process or a slow poll sees the seconds digit change once
+    // for many seconds: the seconds of the day that passed count, as long as
+    // the monotonic clock agrees with them; where it does not, the time of
+    // day was stepped (which also changes the digit), and the monotonic
+    // clock's whole seconds count instead.
+    const int64_t now = platform_.readClock().monotonicMs;
+    int64_t passed = 1;
+    if (stepSeen_) {
+        constexpr int64_t kDay = 24 * 3600;
+        const int64_t wall =
+            ((static_cast<int64_t>(secondOfDay) - lastStepSecond_) % kDay + kDay) % kDay;
+        const int64_t real = now - lastStepMs_;
+        passed = std::abs(wall * 1000 - real) < 1500 ? wall : (real + 500) / 1000;
+        passed = std::clamp<int64_t>(passed, 1, kLongestElapsed);
+    }
+    lastStepMs_ = now;
+    lastStepSecond_ = secondOfDay;
+    stepSeen_ = true;
+    return static_cast<uint32_t>(passed);
 }
 
 void LiveFields::buildElapsedText(uint32_t counter) {

@@ -63,6 +63,8 @@ class LiveFields {
     const std::string& suffixText() const { return suffix_; }
 
   private:
+    // How many seconds a per-second step stands for; at least one.
+    uint32_t secondsSinceLastStep(uint32_t secondOfDay);
     void buildElapsedText(uint32_t counter);
     void buildNumberText(uint32_t counter);
 
@@ -71,6 +73,9 @@ class LiveFields {
     bool hooked_ = false;
     platform::TickRoutine previous_;
     char lastSecondsDigit_ = static_cast<char>(0xFF);
+    bool stepSeen_ = false;      // a per-second step since the hook went on
+    int64_t lastStepMs_ = 0;     // its time on the monotonic clock
+    int64_t lastStepSecond_ = 0; // and its second of the day
     std::string twelveHour_ = "  :  :  ";
     std::string twentyFourHour_ = "  :  :  ";
     std::string suffix_ = " m";

@@ -36,9 +36,7 @@ PickList::PickList(platform::Platform& platform, TextScreen& screen)
     : platform_(platform), screen_(screen) {}
 
 uint16_t PickList::runPickList(const PickRows* list, uint16_t top, uint16_t left, uint16_t bottom,
-                               uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
-                               const PickCallback& callback, uint16_t callbackAlways,
-                               uint16_t initialRow, uint16_t initialItem) {
+                               uint16_t right, const PickOptions& options) {
     if (list == nullptr) {
         return 0;
     }
@@ -51,12 +49,17 @@ uint16_t PickList::runPickList(const PickRows* list, uint16_t top, uint16_t left
     run.width = right - left + 1;
     run.count = list->count();
 
+    // Nothing to choose: the empty list's text is a plain row, never barred.
+    run.plainEmpty = run.count == 0 && !list->emptyText().empty();
     clearWindow(run);
     drawListRows(run, 1);
-    if (displayOnly != 0) {
+    if (options.displayOnly) {
         return 0;
     }
 
+    const PickCallback& callback = options.callback;
+    const uint16_t initialRow = options.initialRow;
+    const uint16_t initialItem = options.initialItem;
     const int height = run.height;
     const int count = run.count;
     if (initialRow != 0 && initialRow < height && initialRow <= count) {
@@ -92,7 +95,7 @@ uint16_t PickList::runPickList(const PickRows* list, uint16_t top, uint16_t left
         const bool idlePoll = key == 0;
 
         bool handle = true;
-        if (callback && (callbackAlways != 0 || key != 0)) {
+        if (callback && (options.callbackAlways || key != 0)) {
             pickJumpTarget_ = 0;
             const int s = run.selection;
             const uint16_t item = s <= count ? static_cast<uint16_t>(s) : 0;
@@ -155,7 +158,7 @@ uint16_t PickList::runPickList(const PickRows* list, uint16_t top, uint16_t left
                 break;
             }
         }
-        if (handle && !handleKey(run, key, endOnOtherKey)) {
+        if (handle && !handleKey(run, key, options.endOnOtherKey)) {
             running = false;
         }
         if (running && idlePoll) {
@@ -168,7 +171,7 @@ uint16_t PickList::runPickList(const PickRows* list, uint16_t top, uint16_t left
                                                             : 0;
 }
 
-bool PickList::handleKey(Run& run, uint16_t key, uint16_t endOnOtherKey) {
+bool PickList::handleKey(Run& run, uint16_t key, bool endOnOtherKey) {
     const int height = run.height;
     const int count = run.count;
     int& s = run.selection;
@@ -237,7 +240,7 @@ bool PickList::handleKey(Run& run, uint16_t key, uint16_t endOnOtherKey) {
     case 0:
         return true;
     default:
-        return endOnOtherKey == 0;
+        return !endOnOtherKey;
     }
 }
 
@@ -247,7 +250,7 @@ bool PickList::handleMouse(Run& run) {
         // A notch of the wheel moves the bar as the arrow keys do.
         const bool up = report.kind == platform::MouseReport::Kind::WheelUp;
         for (int i = 0; i < kWheelRows; ++i) {
-            handleKey(run, up ? keys::kUp : keys::kDown, 0);
+            handleKey(run, up ? keys::kUp : keys::kDown, false);
         }
         return true;
     }
@@ -314,6 +317,9 @@ void PickList::goEnd(Run& run) {
 }
 
 void PickList::drawListRows(Run& run, int firstItem) {
+    if (run.plainEmpty) {
+        screen_.writeListRow(run.top, run.left, run.list->emptyText(), run.width);
+    }
     int rows = 0;
     while (rows < run.height && firstItem + rows <= run.count) {
         drawRow(run, rows, firstItem + rows);
@@ -374,11 +380,18 @@ void PickList::scrollListRow(Run& run, bool towardsStart) {
 }
 
 void PickList::paintBar(Run& run) {
+    if (run.plainEmpty) {
+        run.barToPaint = false;
+        return;
+    }
     screen_.paintAttributes(run.top + run.barRow, run.left, screen_.palette().highlight, run.width);
     run.barToPaint = false;
 }
 
 void PickList::unpaintBar(Run& run) {
+    if (run.plainEmpty) {
+        return;
+    }
     screen_.paintAttributes(run.top + run.barRow, run.left, rowAttribute(run, run.selection),
                             run.width);
     run.barToPaint = true;

@@ -24,6 +24,9 @@ class PickRows {
     virtual std::string_view rowText(uint16_t i) const = 0;
     // Whether the i-th row stands in the warning attribute.
     virtual bool rowWarns(uint16_t) const { return false; }
+    // What an empty list shows on its first row, plainly and with no bar,
+    // since there is nothing to choose; empty: the bar on a blank row.
+    virtual std::string_view emptyText() const { return std::string_view(); }
     // Whether it stands in the attribute of a missed minute.
     virtual bool rowMissed(uint16_t) const { return false; }
 };
@@ -54,6 +57,16 @@ inline constexpr uint16_t kJump = 4; // to pickJumpTarget
 inline constexpr uint16_t kEndList = 5;
 } // namespace pickAnswer
 
+// How one runPickList call behaves, beyond its rows and its window.
+struct PickOptions {
+    bool displayOnly = false;        // only draw the rows: no bar, no keys, result 0
+    bool endOnOtherKey = false;      // a key the list has no use for ends it
+    PickCallback callback = nullptr; // the scheduler's work on the polls
+    bool callbackAlways = false;     // on every poll, not only on one that read a key
+    uint16_t initialRow = 0;         // the window row (from 0) the bar starts on; 0: none
+    uint16_t initialItem = 0;        // the item the bar starts on; 0: none
+};
+
 namespace keys {
 inline constexpr uint16_t kTab = 9;
 inline constexpr uint16_t kEnter = 13;
@@ -76,9 +89,7 @@ class PickList {
     PickList(platform::Platform& platform, TextScreen& screen);
 
     uint16_t runPickList(const PickRows* list, uint16_t top, uint16_t left, uint16_t bottom,
-                         uint16_t right, uint16_t displayOnly, uint16_t endOnOtherKey,
-                         const PickCallback& callback, uint16_t callbackAlways, uint16_t initialRow,
-                         uint16_t initialItem);
+                         uint16_t right, const PickOptions& options);
 
     uint16_t readKeyNoWait();
     uint16_t keyWaiting();
@@ -105,6 +116,7 @@ class PickList {
         int first = 1;     // f
         int last = 0;      // l
         bool barToPaint = true;
+        bool plainEmpty = false; // the empty list shows its text, with no bar
         // The last press on a task row, for a double click.
         int pressItem = 0;
         int pressRow = -1;
@@ -124,7 +136,7 @@ class PickList {
     void goHome(Run& run);
     void goEnd(Run& run);
     // false: the key ends the list.
-    bool handleKey(Run& run, uint16_t key, uint16_t endOnOtherKey);
+    bool handleKey(Run& run, uint16_t key, bool endOnOtherKey);
     bool handleMouse(Run& run);
     static uint16_t translate(const platform::KeyStroke& stroke);
 

@@ -37,10 +37,16 @@ inline constexpr Area kListFrame = {kListWindow.top - 1, kListWindow.left - 1, k
 // The status line's title on the separator.
 inline constexpr int kStatusTitleColumn = 19;
 
-// The info panel's values, after their labels; the clock and the saver's
-// countdown are live fields there, the countdown followed by its unit.
+// The info panel: a label a row from its column on, its value after it;
+// the clock and the saver's countdown are live fields there, the countdown
+// followed by its unit.
+inline constexpr int kLabelColumn = 51;
 inline constexpr int kValueColumn = 66;
 inline constexpr int kClockRow = 5;
+inline constexpr int kLogoffRow = 6;
+inline constexpr int kDateRow = 7;
+inline constexpr int kScriptRow = 9;
+inline constexpr int kLogBookRow = 10;
 inline constexpr int kClockWidth = 8;
 inline constexpr int kCountdownRow = 11;
 inline constexpr int kCountdownWidth = 5;
@@ -57,6 +63,10 @@ static_assert(kListWindow.height() == 14 && kListWindow.width() == 41);
 static_assert(kRunStatusLeft >= kStatusLeft && kRunStatusRight < kStatusLeft + kStatusWidth,
               "the run status lies inside the status line");
 static_assert(kListFrame.right + 1 < platform::kScreenColumns, "the shadow fits on the screen");
+static_assert(kLabelColumn + 14 < kValueColumn, "a label of 14 cells ends before its value");
+static_assert(kClockRow < kLogoffRow && kLogoffRow < kDateRow && kDateRow < kScriptRow &&
+                  kScriptRow < kLogBookRow && kLogBookRow < kCountdownRow,
+              "the panel's rows in their order");
 static_assert(kValueColumn + kCountdownWidth < kSaverUnitColumn,
               "the countdown ends before its unit");
 static_assert(kElapsedColumn + kElapsedWidth <= platform::kScreenColumns,

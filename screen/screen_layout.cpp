@@ -12,6 +12,7 @@ namespace qv {
 
 namespace {
 
+using geometry::kLabelColumn;
 using geometry::kValueColumn;
 constexpr std::size_t kLogNameWidth = 12; // may run over the frame and the shadow
 
@@ -24,8 +25,13 @@ using geometry::kElapsedColumn;
 constexpr int kNextColumn = 1;
 constexpr char kNextWord[] = "N\x84"
                              "chste "; // code page 437
-constexpr char kKeyHint[] = "Tab Verlauf  Esc Ende";
-constexpr std::size_t kHintLength = sizeof kKeyHint - 1;
+// What Tab and Esc do, over the task list and over the history; the two
+// are as long, so the next run has the same room in both.
+constexpr char kTaskListHint[] = "Tab Verlauf  Esc Ende";
+constexpr char kHistoryHint[] = "Tab Liste  Esc zur\x81"
+                                "ck"; // code page 437
+constexpr std::size_t kHintLength = sizeof kTaskListHint - 1;
+static_assert(sizeof kHistoryHint - 1 == kHintLength);
 constexpr int kHintColumn = kElapsedColumn - 2 - static_cast<int>(kHintLength);
 // The next run's text ends two blanks before the hint.
 constexpr std::size_t kNextWidth = static_cast<std::size_t>(kHintColumn - 2 - kNextColumn);
@@ -38,13 +44,13 @@ int titleColumn(const std::string& title) {
     return geometry::kListWindow.left + (width - static_cast<int>(title.size()) + 1) / 2;
 }
 
-std::string bannerLine(const std::string& nextRun) {
+std::string bannerLine(const std::string& nextRun, const char* hint) {
     std::string line(static_cast<std::size_t>(kElapsedColumn), ' ');
     if (!nextRun.empty()) {
         const std::string text = (kNextWord + nextRun).substr(0, kNextWidth);
         line.replace(kNextColumn, text.size(), text);
     }
-    line.replace(static_cast<std::size_t>(kHintColumn), kHintLength, kKeyHint);
+    line.replace(static_cast<std::size_t>(kHintColumn), kHintLength, hint);
     return line;
 }
 
@@ -106,12 +112,12 @@ void ScreenLayout::drawScreenFrame() {
     drawBanner(std::string());
     drawListTitle(kTaskListTitle);
     screen_.writeAt(3, 58, "[ Info ]", panel);
-    screen_.writeAt(geometry::kClockRow, 51, "Aktuelle Zeit:", label);
-    screen_.writeAt(6, 51, "Programmende :", label);
-    screen_.writeAt(7, 51, "akt. Datum   :", label);
-    screen_.writeAt(9, 51, "Steuerdatei  :", label);
-    screen_.writeAt(10, 51, "Logbuch ist  :", label);
-    screen_.writeAt(geometry::kCountdownRow, 51, "Screensave in:", label);
+    screen_.writeAt(geometry::kClockRow, kLabelColumn, "Aktuelle Zeit:", label);
+    screen_.writeAt(geometry::kLogoffRow, kLabelColumn, "Programmende :", label);
+    screen_.writeAt(geometry::kDateRow, kLabelColumn, "akt. Datum   :", label);
+    screen_.writeAt(geometry::kScriptRow, kLabelColumn, "Steuerdatei  :", label);
+    screen_.writeAt(geometry::kLogBookRow, kLabelColumn, "Logbuch ist  :", label);
+    screen_.writeAt(geometry::kCountdownRow, kLabelColumn, "Screensave in:", label);
     screen_.writeAt(geometry::kCountdownRow, geometry::kSaverUnitColumn, "sec", label);
     screen_.writeAt(geometry::kListSeparatorRow, geometry::kStatusTitleColumn, "[ Status ]", panel);
     screen_.writeAt(17, 54, "Entwicklungssystem", label);
@@ -127,16 +133,17 @@ void ScreenLayout::drawListTitle(const std::string& title) {
 }
 
 void ScreenLayout::drawInfoValues() {
-    screen_.writeAt(6, kValueColumn,
+    screen_.writeAt(geometry::kLogoffRow, kValueColumn,
                     isBlank(settings_.logoffTime) ? std::string("nicht def.")
                                                   : settings_.logoffTime,
                     panelAttr());
 
     drawDate(platform_.date());
 
-    screen_.writeAt(9, kValueColumn, textBefore(".", settings_.shownScriptName, 1, 0), panelAttr());
+    screen_.writeAt(geometry::kScriptRow, kValueColumn,
+                    textBefore(".", settings_.shownScriptName, 1, 0), panelAttr());
 
-    screen_.writeAt(10, kValueColumn,
+    screen_.writeAt(geometry::kLogBookRow, kValueColumn,
                     settings_.logOn == 0 ? std::string("unbenutzt")
                                          : logFileName(settings_.shownLogPath),
                     panelAttr());
@@ -150,12 +157,20 @@ void ScreenLayout::drawInfoValues() {
 }
 
 void ScreenLayout::drawBanner(const std::string& nextRun) {
-    screen_.writeDirect(kBannerRow, 0, bannerLine(nextRun), barAttr());
+    nextRun_ = nextRun;
+    screen_.writeDirect(kBannerRow, 0, bannerLine(nextRun, history_ ? kHistoryHint : kTaskListHint),
+                        barAttr());
+}
+
+void ScreenLayout::showListView(bool history) {
+    history_ = history;
+    drawListTitle(history ? kHistoryTitle : kTaskListTitle);
+    drawBanner(nextRun_);
 }
 
 void ScreenLayout::drawDate(const platform::Date& date) {
-    screen_.writeAt(7, kValueColumn, twoDigitFields(date.day, date.month, date.year % 100, '.'),
-                    panelAttr());
+    screen_.writeAt(geometry::kDateRow, kValueColumn,
+                    twoDigitFields(date.day, date.month, date.year % 100, '.'), panelAttr());
 }
 
 int isBlank(const std::string& text) {

@@ -33,6 +33,9 @@ class ScreenLayout {
     // Writes the title on the task-list box's top edge, centred, the edge
     // drawn again around it: the box shows the task list or the history.
     void drawListTitle(const std::string& title);
+    // The task-list box shows the history (or the task list again): its
+    // title, and the banner's key hint for what Tab and Esc do there.
+    void showListView(bool history);
 
     uint8_t panelAttr() const;
     uint8_t barAttr() const;
@@ -42,6 +45,8 @@ class ScreenLayout {
     platform::Platform& platform_;
     TextScreen& screen_;
     const Settings& settings_;
+    bool history_ = false; // the box shows the history: the banner's hint says so
+    std::string nextRun_;  // as the banner shows it
 };
 
 // 1 when the text holds, in its first 255 characters, only blanks, tabs,

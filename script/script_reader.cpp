@@ -343,7 +343,8 @@ bool directiveLine(std::string_view line, std::string_view word, std::string_vie
 bool readOnFail(std::string_view rest, bool utf8, bool seen, std::size_t n,
                 ScriptDirectives& directives, ScriptFaultKind& fault) {
     bool zero = false;
-    const std::string_view command = trimTrailingBlanks(rest.substr(0, fieldEnd(rest, zero)));
+    const std::string_view command =
+        trimTrailingBlanksAndTabs(rest.substr(0, fieldEnd(rest, zero)));
     if (seen) {
         fault = ScriptFaultKind::OnFailTwice;
     } else if (command.empty()) {

@@ -1,7 +1,12 @@
+// Files reached through DOS-form paths: looked at, read whole or in blocks,
+// and appended to, each without blocking and never through another's link.
 #include "platform/posix/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +27,13 @@ class FileDescriptor {
         }
     }
     int get() const { return fd_; }
+    // Closes the one held and holds another.
+    void reset(int fd) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
     // Closes now, for the callers that must know whether it worked.
     bool close() {
         const int fd = fd_;
@@ -53,6 +65,116 @@ class PosixFileReader final : public platform::FileReader {
 // no backslash. Such a path that exists is what mapDosPath makes of it.
 bool plainPath(const std::string& path) {
     return path.find('\\') == std::string::npos && !(path.size() >= 2 && path[1] == ':');
+}
+
+// What cannot be looked at cannot be vouched for.
+bool openToOthers(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) != 0 || status.st_uid != 0 ||
+           (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// A link is followed only when the scheduler's user or root owns it, as the
+// kernel's protected_symlinks does in sticky folders: another user's link
+// could lead root's lines into any file.
+bool trustedLinkOwner(uid_t owner) {
+    return owner == 0 || owner == ::geteuid();
+}
+
+// The parts of a path, last part first, so that the next is at the back.
+void pushParts(std::vector<std::string>& pending, const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, slash - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+// Opens the path for writing as the kernel would resolve it, one part at a
+// time from an open folder (so nothing can be swapped in between looking
+// and opening), but refuses a link another user owns and anything that is
+// not a regular file or a character device; -1 with errno when refused.
+int openForLog(const std::string& path, int flags, mode_t mode) {
+    constexpr int kMostLinks = 40; // as the kernel's ELOOP
+    std::vector<std::string> pending;
+    pushParts(pending, path);
+    FileDescriptor folder(
+        ::open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    int links = 0;
+    while (folder.get() >= 0 && !pending.empty()) {
+        const std::string part = pending.back();
+        pending.pop_back();
+        const bool last = pending.empty();
+        if (last) {
+            struct stat status {};
+            const bool there =
+                ::fstatat(folder.get(), part.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+            // Not opened at all: a FIFO could wait, a disk device would take it.
+            if (there && !S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) &&
+                !S_ISLNK(status.st_mode)) {
+                errno = EINVAL;
+                return -1;
+            }
+        }
+        const int next =
+            last ? ::openat(folder.get(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode)
+                 : ::openat(folder.get(), part.c_str(),
+                            O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next >= 0) {
+            if (!last) {
+                folder.reset(next);
+                continue;
+            }
+            struct stat status {};
+            if (::fstat(next, &status) != 0 ||
+                (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode))) {
+                ::close(next);
+                errno = EINVAL;
+                return -1;
+            }
+            return next;
+        }
+        if (errno != ELOOP && errno != ENOTDIR) {
+            return -1;
+        }
+        // Perhaps a link: looked at through a handle of its own, so that the
+        // link whose owner is checked is the one whose target is read.
+        FileDescriptor link(::openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (link.get() < 0 || ::fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            errno = ENOTDIR;
+            return -1;
+        }
+        if (!trustedLinkOwner(status.st_uid) || ++links > kMostLinks) {
+            errno = !trustedLinkOwner(status.st_uid) ? EACCES : ELOOP;
+            return -1;
+        }
+        std::vector<char> target(static_cast<std::size_t>(status.st_size) + 2);
+        const ssize_t length = ::readlinkat(link.get(), "", target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            errno = ENOENT;
+            return -1;
+        }
+        const std::string to(target.data(), static_cast<std::size_t>(length));
+        if (to[0] == '/') {
+            folder.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
+        pushParts(pending, to);
+        if (pending.empty()) {
+            errno = EISDIR; // a link to a folder as the last part
+            return -1;
+        }
+    }
+    if (folder.get() >= 0) {
+        errno = EISDIR; // the path names a folder
+    }
+    return -1;
 }
 
 } // namespace
@@ -99,12 +221,6 @@ bool writableByOthers(const std::string& dosPath) {
     if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
         return false;
     }
-    const auto openToOthers = [](const std::string& name) {
-        struct stat status {};
-        // What cannot be looked at cannot be vouched for.
-        return ::stat(name.c_str(), &status) != 0 || status.st_uid != 0 ||
-               (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    };
     if (file.st_uid != 0 || (file.st_mode & (S_IWGRP | S_IWOTH)) != 0 ||
         openToOthers(folderOf(path))) {
         return true;
@@ -116,6 +232,18 @@ bool writableByOthers(const std::string& dosPath) {
     const std::string target(resolved);
     std::free(resolved);
     return openToOthers(folderOf(target));
+}
+
+bool logBookWritableByOthers(const std::string& dosPath) {
+    const std::string path = mapDosPath(dosPath);
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) {
+        // Not there yet: whoever can write its folder can put one there first.
+        return errno == ENOENT && openToOthers(folderOf(path));
+    }
+    // A device (/dev/null) is no file another user could put in its place;
+    // anything else is never written.
+    return S_ISREG(file.st_mode) && writableByOthers(dosPath);
 }
 
 std::unique_ptr<platform::FileReader> openFile(const std::string& dosPath) {
@@ -163,9 +291,8 @@ bool appendToFile(const std::string& dosPath, const std::string& bytes) {
     // log book never overwrite each other; 0666 leaves the rest to the umask.
     // Without blocking: a FIFO with no reader loses the line, as an
     // unwritable file does, and never stalls the scheduler.
-    FileDescriptor file(::open(mapDosPath(dosPath).c_str(),
-                               O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                               0666));
+    FileDescriptor file(openForLog(mapDosPath(dosPath),
+                                   O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666));
     if (file.get() < 0) {
         return false;
     }

@@ -31,7 +31,14 @@ bool readFile(const std::string& dosPath, std::string& bytes);
 // folder of the file it leads to belongs to another user or can be written
 // by group or others. False when there is no such file.
 bool writableByOthers(const std::string& dosPath);
+// Whether a user other than root can change the log book or put another
+// in its place: an ordinary file as for writableByOthers; one not there yet
+// when its folder belongs to another or is open to group or others; never a
+// device (/dev/null).
+bool logBookWritableByOthers(const std::string& dosPath);
 // The bytes in one write, whole or not at all; never waits for a reader.
+// Only into an ordinary file or a character device, and never through a
+// symbolic link that a user other than ours or root owns.
 bool appendToFile(const std::string& dosPath, const std::string& bytes);
 // A new file in the current directory written whole and renamed over the
 // name, so that a link or a reader there never sees half of it.

@@ -7,6 +7,7 @@
 #include "platform/posix/calendar.h"
 #include "platform/posix/code_page.h"
 #include "platform/posix/files.h"
+#include "platform/posix/locale_text.h"
 #include "platform/posix/journal_file.h"
 #include "platform/posix/process.h"
 #include "platform/posix/signals.h"
@@ -132,6 +133,9 @@ std::string PosixPlatform::environment(const std::string& name) {
 bool PosixPlatform::utf8Locale() {
     return posix::utf8Locale();
 }
+std::string PosixPlatform::localeText(const std::string& utf8Text) {
+    return posix::localeText(utf8Text);
+}
 bool PosixPlatform::findFile(const std::string& dosPath) {
     return posix::findFile(dosPath);
 }
@@ -164,6 +168,9 @@ bool PosixPlatform::runsAsAdministrator() {
 }
 bool PosixPlatform::writableByOthers(const std::string& dosPath) {
     return posix::writableByOthers(dosPath);
+}
+bool PosixPlatform::logBookWritableByOthers(const std::string& dosPath) {
+    return posix::logBookWritableByOthers(dosPath);
 }
 
 std::string PosixPlatform::stateFile(const std::string& dosPath, const std::string& suffix,

@@ -60,6 +60,8 @@ class PosixPlatform final : public platform::Platform {
     std::string timeZoneName() override;
     bool runsAsAdministrator() override;
     bool writableByOthers(const std::string& dosPath) override;
+    std::string localeText(const std::string& utf8Text) override;
+    bool logBookWritableByOthers(const std::string& dosPath) override;
     std::string stateFile(const std::string& dosPath, const std::string& suffix,
                           std::string& reason) override;
     platform::ScriptLock lockScript(const std::string& dosPath) override;

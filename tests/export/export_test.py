@@ -104,7 +104,7 @@ def check_cron(script, text, plan, now):
         if re.search(r"(?<!\\)%", rest):
             fail(script, f"an unescaped % in {line!r}")
         rest = rest.replace("\\%", "%")
-        m = re.fullmatch(r"cd '(?:[^']|'\\'')*' && /usr/bin/flock -n '[^']*' /bin/sh -c ('(?:[^']|'\\'')*')", rest)
+        m = re.fullmatch(r"cd '(?:[^']|'\\'')*' && /usr/bin/flock -n '[^']*' (?:/usr/bin/timeout -k 10 \d+ )?/bin/sh -c ('(?:[^']|'\\'')*')", rest)
         if not m:
             fail(script, f"cron line not understood: {line!r}")
             continue
@@ -284,6 +284,7 @@ SCRIPTS = [
     b"Mo-Fr 7:30,a\nSa/So 7:30,b\n",
     b"Fr-Mo 8:00,a\nDi 8:00,b\nMi-Do 8:00,c\n",
     b"12:00,\xdb\xb2 blocks \x9b\x9c\n",
+    b"ONFAIL,notify.sh\nMo-Fr 7:30,backup.sh\n",
 ]
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/posix/files.h"
+#include "platform/posix/locale_text.h"
 #include "platform/posix/journal_file.h"
 #include "platform/posix/state_files.h"
 
@@ -252,6 +253,10 @@ std::unique_ptr<platform::FileReader> FakePlatform::openFile(const std::string& 
 std::string FakePlatform::resolvePath(const std::string& dosPath) {
     ++pathResolutions;
     return posix::mapDosPath(dosPath);
+}
+
+std::string FakePlatform::localeText(const std::string& utf8Text) {
+    return utf8 ? utf8Text : posix::textInCharset(utf8Text, charset.c_str());
 }
 
 bool FakePlatform::appendToFile(const std::string& dosPath, const std::string& bytes) {

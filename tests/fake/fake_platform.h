@@ -64,6 +64,7 @@ class FakePlatform : public platform::Platform {
     std::vector<std::string> commands;       // every runInterpreter line
     int clearings = 0;                       // every clearScreen
     bool utf8 = false;                       // the locale's text is UTF-8
+    std::string charset = "ISO-8859-1";      // the locale's character set when not
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
     std::vector<uint32_t> commandLimits; // every setCommandLimit
@@ -87,6 +88,7 @@ class FakePlatform : public platform::Platform {
     std::vector<std::vector<std::pair<std::string, std::string>>> commandEnvironments;
     bool administrator = false;
     std::set<std::string> writableFiles; // names writableByOthers is true for
+    std::set<std::string> writableLogBooks; // and logBookWritableByOthers
 
     // The clock in milliseconds since midnight. setTime sets the local time
     // of day as a step of the system clock would; advance lets real time
@@ -144,6 +146,7 @@ class FakePlatform : public platform::Platform {
     std::string commandLine() override { return arguments; }
     std::string environment(const std::string& name) override;
     bool utf8Locale() override { return utf8; }
+    std::string localeText(const std::string& utf8Text) override;
     bool findFile(const std::string& dosPath) override;
     bool fileIdentity(const std::string& dosPath, platform::FileIdentity& identity) override;
     bool watchFile(const std::string& dosPath) override;
@@ -163,6 +166,9 @@ class FakePlatform : public platform::Platform {
     // The real lock, in the folder stateFile gives: two fakes in one process
     // keep each other off as two processes would.
     platform::ScriptLock lockScript(const std::string& dosPath) override;
+    bool logBookWritableByOthers(const std::string& dosPath) override {
+        return writableLogBooks.count(dosPath) != 0;
+    }
     bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t& size,
                          std::string& reason) override;
     bool renameFile(const std::string& from, const std::string& to) override;

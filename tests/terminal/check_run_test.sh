@@ -43,13 +43,27 @@ Line 5 to long. Use batch file, please ..."
 tt_expect 'faulty script: the good task' "$(cat "$TT_DIR/.out")" '09:00:00 good.sh'
 
 # In the locale's encoding: a script in code page 437 prints as UTF-8 in a
-# UTF-8 locale, and as its bytes elsewhere.
+# UTF-8 locale, in the locale's character set elsewhere ("?" for what it
+# lacks), and so does a script in UTF-8.
 printf '7:30,echo K\x84se\r\n' >"$TT_DIR/k.tkt"
+printf '7:30,echo K\xc3\xa4se \xe2\x82\xac\r\n' >"$TT_DIR/u.tkt"
 LC_ALL=C.UTF-8 check CHECK Fk
 tt_expect 'code page 437 in UTF-8: the task' "$(cat "$TT_DIR/.out")" '07:30:00 echo Käse'
 LC_ALL=C check CHECK Fk
-tt_expect 'code page 437 in C: the task' "$(od -An -c "$TT_DIR/.out" | tr -s ' ')" \
-    "$(printf '07:30:00 echo K\x84se\n' | od -An -c | tr -s ' ')"
+tt_expect 'code page 437 in C: the task' "$(cat "$TT_DIR/.out")" '07:30:00 echo K?se'
+bytes_of() { od -An -tx1 "$1" | tr -s ' \n' ' '; }
+locales=$TT_DIR/.locales
+if mkdir "$locales" && localedef -i de_DE -f ISO-8859-1 "$locales/de_DE.ISO-8859-1" 2>/dev/null; then
+    for script in k u; do
+        LOCPATH=$locales LC_ALL=de_DE.ISO-8859-1 check CHECK "F$script"
+        tt_expect "Latin-1, $script.tkt: status" "$CHECK_STATUS" 0
+        tt_expect "Latin-1, $script.tkt: the task in Latin-1" "$(bytes_of "$TT_DIR/.out")" \
+            "$(printf '07:30:00 echo K\xe4se%s\n' "$([ $script = u ] && echo ' ?')" >"$TT_DIR/.want" &&
+                bytes_of "$TT_DIR/.want")"
+    done
+else
+    echo 'note: no Latin-1 locale could be made here (localedef, locales); not checked'
+fi
 
 rm -f "$TT_DIR/QVTAKT.TKT"
 check CHECK

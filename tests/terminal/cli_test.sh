@@ -73,6 +73,13 @@ run SS10 HELP LOG25:00 FMISSING
 [ "$status" -eq 0 ] && [ ! -s "$dir/err" ] && grep -q 'Usage: qvtakt' "$dir/out" ||
     fail "options after help were processed (status $status): $(cat "$dir/err")"
 
+# The long options: no terminal needed, answered before any other word.
+expect_run version 0 'qvtakt 1.0\n' '' -- --version
+expect_run version-first 0 'qvtakt 1.0\n' '' -- FMISSING --version
+run --help
+[ "$status" -eq 0 ] && [ ! -s "$dir/err" ] && head -1 "$dir/out" | grep -qx 'Usage: qvtakt \[option ...\]' ||
+    fail "--help (status $status): $(cat "$dir/out" "$dir/err")"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)" >&2
     exit 1

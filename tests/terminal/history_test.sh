@@ -32,7 +32,8 @@ tt_wait_row 3 '[ Verlauf ]' || tt_fail_now 'Tab did not show the history'
 tt_expect 'history title on the box edge' "$(title_edge)" "$HISTORY_EDGE"
 tt_expect 'before any run one row' "$(window_row 4)" \
     "$(printf '%-41s' 'Noch kein Lauf')"
-tt_expect 'the bar on it' "$(window_attrs 4)" "$(all_of 70)"
+tt_expect 'a plain row: nothing to choose, no bar' "$(window_attrs 4)" "$(all_of 1F)"
+tt_expect 'the key hint says what Tab and Esc do here' "$(tt_cells 24 47 21)" 'Tab Liste  Esc zurück'
 tt_expect 'nothing below it' "$(window_row 5)" "$(printf '%41s' '')"
 tt_keys Enter
 sleep 0.5
@@ -40,6 +41,7 @@ tt_expect 'Enter on no run runs nothing' "$(tt_ran_lines)" 0
 tt_keys Tab
 tt_wait_row 3 '[ Task Liste ]' || tt_fail_now 'Tab did not go back to the list'
 tt_expect 'list title as drawn at the start' "$(title_edge)" "$LIST_EDGE"
+tt_expect 'the list'"'"'s key hint again' "$(tt_cells 24 47 21)" 'Tab Verlauf  Esc Ende'
 tt_wait_row 4 '09:00:00 echo zero' || tt_fail 'the task list again'
 
 # A run by Enter on the list, then the list's bar moved off the first task.

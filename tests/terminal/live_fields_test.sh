@@ -22,6 +22,8 @@ read_counters() {
     local screen
     screen=$(tt_screen)
     mapfile -t rows <<<"$screen"
+    # A screen being repainted (after a stop, say) may be blank for a moment.
+    [ "${#rows[@]}" -ge 25 ] || return 1
     countdown=${rows[11]:66:5}
     elapsed=${rows[24]:70:8}
 }
@@ -44,6 +46,22 @@ tt_expect 'the cursor stays hidden' "$(tt_cursor | cut -d' ' -f1)" hidden
 countdown_from_120() { [ "$(tt_cells 11 66 5)" -ge 118 ] 2>/dev/null; }
 tt_keys Down
 tt_poll 5 countdown_from_120 || tt_fail 'a key restarts the countdown' "$(tt_cells 11 66 5)"
+
+# Stopped for ten seconds, the program sees the seconds digit change once:
+# both counters still follow the clock, not the changes they saw.
+pid=$(tt_wrapped_pid) || tt_fail_now 'no process id'
+tt_poll 5 read_counters || tt_fail_now 'no screen to read'
+count_before=$countdown elapsed_before=$(seconds_of "$elapsed")
+kill -STOP "$pid"
+sleep 10
+kill -CONT "$pid"
+caught_up() { read_counters && [ $(($(seconds_of "$elapsed") - elapsed_before)) -ge 10 ]; }
+tt_poll 5 caught_up || tt_fail 'the elapsed time fell behind the stop' "$elapsed"
+passed=$(($(seconds_of "$elapsed") - elapsed_before))
+[ "$passed" -le 12 ] || tt_fail "the elapsed time ran ahead: $passed s for a stop of 10"
+tt_expect 'the countdown went down as far as the elapsed time went up' \
+    $((count_before - countdown)) "$passed"
+
 tt_esc
 tt_wait_exit || tt_fail_now 'no end on Esc'
 tt_expect 'exit status' "$TT_STATUS" 0

@@ -76,4 +76,16 @@ tt_expect 'exit status' "$TT_STATUS" 0
 tt_expect_match 'the log book has only its usual lines' \
     "$(sed 's/\r$//' "$TT_DIR/QV.LOG" | cut -c10- | tr '\n' '|')" \
     '^Start des Task Managers\|Programmstart von <echo new>>ran>\|Programmende von <echo new>>ran>\. Exit Status :   0\|Shutdown des Task Managers\|\|$'
+tt_stop
+
+# Fnight reads night.tkt; NIGHT.TKT made later is what a start would read
+# (the exact letters first), and so the running scheduler reads it too.
+rm "$TT_DIR/QVTAKT.TKT"
+printf '22:00,echo small\n' >"$TT_DIR/night.tkt"
+tt_start -t '2026-03-14 10:29:50' Fnight
+tt_wait_row 4 '22:00:00 echo small' || tt_fail_now 'night.tkt was not read'
+printf '23:00,echo capital\n' >"$TT_DIR/NIGHT.TKT"
+tt_wait_row 4 '23:00:00 echo capital' 3 || tt_fail 'the running scheduler kept night.tkt'
+tt_esc
+tt_wait_exit || tt_fail_now 'the program did not end'
 tt_finish

@@ -130,23 +130,31 @@ TEST_F(CheckRun, PrintsTheTasksInTheLocalesEncoding) {
     struct Case {
         const char* name;
         std::string script;
-        bool utf8Locale;
+        const char* locale; // the character set, UTF-8 or another
         std::string printed;
     };
     const Case cases[] = {
-        {"code page 437 in UTF-8", "7:30,echo\t\x84\x94\x81\n", true,
+        {"code page 437 in UTF-8", "7:30,echo\t\x84\x94\x81\n", "UTF-8",
          "07:30:00 echo\t\xC3\xA4\xC3\xB6\xC3\xBC\n"}, // äöü, the tab as it is
-        {"code page 437 elsewhere", "7:30,echo \x84\x94\x81\n", false,
-         "07:30:00 echo \x84\x94\x81\n"},
-        {"UTF-8 as written", "7:30,echo \xC3\xA4 \xC4\x81\n", true,
+        {"UTF-8 as written", "7:30,echo \xC3\xA4 \xC4\x81\n", "UTF-8",
          "07:30:00 echo \xC3\xA4 \xC4\x81\n"}, // ä ā, though the code page lacks ā
-        {"ASCII", "7:30,echo ok\n", true, "07:30:00 echo ok\n"},
+        {"ASCII", "7:30,echo ok\n", "UTF-8", "07:30:00 echo ok\n"},
+        // Elsewhere each in the locale's set, "?" for what it lacks.
+        {"code page 437 in Latin-1", "7:30,echo \x84\x94\x81\xE1 \xC9\n", "ISO-8859-1",
+         "07:30:00 echo \xE4\xF6\xFC\xDF ?\n"}, // äöüß and a box corner
+        {"UTF-8 in Latin-1", "7:30,echo \xC3\xA4 \xC4\x81\n", "ISO-8859-1",
+         "07:30:00 echo \xE4 ?\n"},
+        {"code page 437 in Latin-9", "7:30,echo \x84 \xAB\n", "ISO-8859-15",
+         "07:30:00 echo \xE4 ?\n"}, // ½ is not in it
+        {"code page 437 in ASCII", "7:30,echo \x84\x94 ok\n", "ANSI_X3.4-1968",
+         "07:30:00 echo ?? ok\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write("QVTAKT.TKT", c.script);
         platform.outputStream.clear();
-        platform.utf8 = c.utf8Locale;
+        platform.utf8 = std::string(c.locale) == "UTF-8";
+        platform.charset = c.locale;
         EXPECT_EQ(run("CHECK"), 0);
         EXPECT_EQ(platform.outputStream, c.printed);
     }
@@ -189,6 +197,13 @@ TEST_F(CheckRun, AsRootAScriptOthersCanWriteIsWarnedAboutWithTheStatusUnchanged)
     EXPECT_EQ(platform.errorStream,
               "Warning: users other than root can change BAD.TKT or its folder, and so what the "
               "scheduler runs as root.\nwrong time format in line 2\n");
+
+    // A log book others can write, after the script's warning.
+    platform.writableLogBooks = {"\\tmp\\qv.log"};
+    platform.errorStream.clear();
+    EXPECT_EQ(run("CHECK L\\tmp\\qv.log"), 0);
+    EXPECT_EQ(platform.errorStream, warning + "Warning: users other than root can change the log "
+                                              "book \\TMP\\QV.LOG or its folder.\n");
 }
 
 TEST_F(CheckRun, TheLimitComesFirstAndASecondOneIsAFault) {

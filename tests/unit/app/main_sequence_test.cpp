@@ -93,20 +93,36 @@ TEST_F(MainSequence, RunsToTheEndBetweenTwoClearings) {
     EXPECT_FALSE(core->servedMinutes.servedToday(8 * 60 + 59));
 }
 
+// The log book likewise; the one line has room for one, the script's first.
 TEST_F(MainSequence, AsRootAScriptOthersCanWriteIsToldInTheStatusLineAndStillRuns) {
     struct Case {
         bool root;
         bool writable;
+        bool logWritable;
+        const char* arguments;
         const char* shown;
     };
-    for (const Case& c : {Case{true, true, "Script writable by others: QVTAKT.TKT    "},
-                          Case{false, true, ""}, Case{true, false, ""}}) {
-        SCOPED_TRACE(std::to_string(c.root) + " " + std::to_string(c.writable));
+    const Case cases[] = {
+        {true, true, false, "", "Script writable by others: QVTAKT.TKT    "},
+        {false, true, false, "", ""},
+        {true, false, false, "", ""},
+        {true, false, true, "Lc:\\open\\QV.LOG", "Log book writable by others: QV.LOG      "},
+        {true, true, true, "Lc:\\open\\QV.LOG", "Script writable by others: QVTAKT.TKT    "},
+        {false, false, true, "Lc:\\open\\QV.LOG", ""},
+        {true, false, true, "", ""}, // no log book kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.root) + " " + std::to_string(c.writable) + " " +
+                     std::to_string(c.logWritable) + " " + c.arguments);
         FakePlatform fresh;
         fresh.env["STATE_DIRECTORY"] = (workingDirectory_.path() / "state").string();
         fresh.administrator = c.root;
+        fresh.arguments = c.arguments;
         if (c.writable) {
             fresh.writableFiles.insert("QVTAKT.TKT");
+        }
+        if (c.logWritable) {
+            fresh.writableLogBooks.insert(c.arguments[0] != '\0' ? c.arguments + 1 : "QV.LOG");
         }
         fresh.setTime(23, 58, 59);
         std::string shown;

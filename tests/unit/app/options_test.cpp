@@ -288,6 +288,41 @@ TEST_F(Options, HelpPrintsUsageAndEndsBeforeLaterOptions) {
     EXPECT_EQ(error.outputStream, "");
 }
 
+// The two long options are whole arguments, answered before any other word
+// is looked at; split at their hyphens they would be DOS words.
+TEST_F(Options, LongOptionsAnswerFirstWithStatusZero) {
+    struct Case {
+        const char* commandLine;
+        const char* output; // "usage" for the help
+    };
+    const Case cases[] = {
+        {"--version", "qvtakt 1.0\n"},        {"FMISSING LOG25:00 --version", "qvtakt 1.0\n"},
+        {"--version --help", "qvtakt 1.0\n"}, {"--help", "usage"},
+        {"NSS --help --version", "usage"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const Outcome outcome = run(c.commandLine);
+        ASSERT_TRUE(outcome.endStatus.has_value());
+        EXPECT_EQ(*outcome.endStatus, 0);
+        EXPECT_EQ(outcome.errorStream, "");
+        if (std::string(c.output) == "usage") {
+            EXPECT_EQ(outcome.outputStream.rfind("Usage: qvtakt", 0), 0u);
+            EXPECT_NE(outcome.outputStream.find("--version"), std::string::npos);
+        } else {
+            EXPECT_EQ(outcome.outputStream, c.output);
+        }
+    }
+    // Not the whole argument: the DOS rules, which know no VERSION word.
+    for (const char* commandLine : {"-version", "x--version", "--Version", "--version\r"}) {
+        SCOPED_TRACE(commandLine);
+        const Outcome outcome = run(commandLine);
+        const bool carriageReturn = std::string(commandLine).back() == '\r';
+        EXPECT_EQ(outcome.endStatus.has_value(), carriageReturn);
+        EXPECT_EQ(outcome.outputStream.empty(), !carriageReturn);
+    }
+}
+
 TEST_F(Options, CarriageReturnEndsTheCommandLine) {
     const Outcome outcome = run("SS300\rNSS");
     EXPECT_EQ(outcome.settings.saverSeconds, 300);

@@ -143,7 +143,9 @@ TEST_F(Files, ReadFileTakesOnlyAnOrdinaryFile) {
     ::close(listener);
 }
 
-TEST_F(Files, AppendToAFifoNeverWaitsForAReader) {
+// A log book is an ordinary file or a character device: a FIFO is never
+// opened, so nothing waits for a reader, and a reader gets nothing either.
+TEST_F(Files, AppendNeverWritesIntoAFifo) {
     ASSERT_EQ(::mkfifo("FIFO.LOG", 0600), 0);
     bool result = true;
     ASSERT_TRUE(returnsAtOnce([] { return qv::posix::appendToFile("FIFO.LOG", "lost\r\n"); },
@@ -151,14 +153,77 @@ TEST_F(Files, AppendToAFifoNeverWaitsForAReader) {
         << "blocked without a reader";
     EXPECT_FALSE(result);
 
-    // With a reader the line goes through whole.
     const int reader = ::open("FIFO.LOG", O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_TRUE(qv::posix::appendToFile("FIFO.LOG", "10:00:00 line\r\n"));
+    EXPECT_FALSE(qv::posix::appendToFile("FIFO.LOG", "10:00:00 line\r\n"));
     char got[64] = {};
-    EXPECT_EQ(::read(reader, got, sizeof got), 15);
-    EXPECT_STREQ(got, "10:00:00 line\r\n");
+    EXPECT_LE(::read(reader, got, sizeof got), 0);
     ::close(reader);
+    // A character device takes the lines.
+    EXPECT_TRUE(qv::posix::appendToFile("/dev/null", "10:00:00 line\r\n"));
+    EXPECT_TRUE(qv::posix::appendToFile("\\DEV\\NULL", "10:00:00 line\r\n"));
+}
+
+// A link is followed only where the scheduler's user or root owns it, and
+// at every step: in the path's folders, in a chain of links, from a folder
+// a link leads to. Refused, nothing is written anywhere.
+TEST_F(Files, AppendNeverThroughAnotherUsersLink) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a link of another user needs root to make";
+    }
+    constexpr uid_t kNobody = 65534;
+    fs::create_directories("real/deep");
+    write("real/target.log", "");
+    write("real/deep/target.log", "");
+    const auto link = [](const char* to, const char* name, uid_t owner) {
+        ASSERT_EQ(::symlink(to, name), 0) << name;
+        ASSERT_EQ(::lchown(name, owner, 0), 0) << name;
+    };
+    link("real/target.log", "ours.log", 0);
+    link("real/target.log", "theirs.log", kNobody);
+    link("theirs.log", "chain.log", 0);         // ours, to theirs
+    link("ours.log", "chain-ok.log", 0);        // ours, to ours
+    link("real/deep", "their-folder", kNobody); // a folder on the way
+    link("real/deep", "our-folder", 0);
+    link("../target.log", "real/deep/up.log", kNobody); // theirs, beyond a folder link
+    const fs::path absolute = fs::absolute("real/target.log");
+    link(absolute.c_str(), "absolute.log", 0);
+    link("loop-b.log", "loop-a.log", 0);
+    link("loop-a.log", "loop-b.log", 0);
+    link("real", "folder.log", 0);
+
+    struct Case {
+        const char* path;
+        bool written;
+        const char* into; // where the line went, when written
+    };
+    const Case cases[] = {
+        {"ours.log", true, "real/target.log"},
+        {"theirs.log", false, ""},
+        {"chain.log", false, ""},
+        {"chain-ok.log", true, "real/target.log"},
+        {"their-folder\\target.log", false, ""},
+        {"our-folder\\target.log", true, "real/deep/target.log"},
+        {"our-folder\\up.log", false, ""},
+        {"absolute.log", true, "real/target.log"},
+        {"loop-a.log", false, ""},
+        {"folder.log", false, ""},
+        {"real\\..\\real\\deep\\..\\new.log", true, "real/new.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string before = contents("real/target.log") + contents("real/deep/target.log");
+        EXPECT_EQ(qv::posix::appendToFile(c.path, "line\r\n"), c.written);
+        const std::string after = contents("real/target.log") + contents("real/deep/target.log") +
+                                  contents("real/new.log");
+        if (c.written) {
+            EXPECT_EQ(contents(c.into).substr(contents(c.into).size() - 6), "line\r\n");
+            EXPECT_EQ(after.size(), before.size() + 6) << "one line, in one place";
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+    EXPECT_FALSE(fs::exists("real/deep/theirs")) << "nothing made for a refused line";
 }
 
 // The file-size limit cuts a write short the way a full disk does.
@@ -261,6 +326,25 @@ TEST_F(Files, WritableByOthersWhenTheScriptOrItsFolderIsOpenToAnotherUser) {
     // No script, nothing to warn of.
     EXPECT_FALSE(qv::posix::writableByOthers("case7\\MISSING.TKT"));
     EXPECT_FALSE(qv::posix::writableByOthers("case7"));
+
+    // A log book as the script, and one not there yet by its folder; a
+    // device is never another's, anything else is never written.
+    const struct {
+        const char* path;
+        bool writable;
+    } logBooks[] = {
+        {"case0\\SCRIPT.TKT", false},
+        {"case2\\SCRIPT.TKT", true},
+        {"case0\\NEW.LOG", false},
+        {"case5\\NEW.LOG", true},
+        {"case6\\NEW.LOG", true},
+        {"\\DEV\\NULL", false},
+        {"case0", false},
+    };
+    for (const auto& logBook : logBooks) {
+        EXPECT_EQ(qv::posix::logBookWritableByOthers(logBook.path), logBook.writable)
+            << logBook.path;
+    }
 }
 
 } // namespace

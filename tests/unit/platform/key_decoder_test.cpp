@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/key_decoder.h"
@@ -220,8 +221,13 @@ std::vector<std::string> decodeRead(KeyDecoder& decoder, const std::string& byte
             const char kind = report.kind == qv::platform::MouseReport::Kind::Press     ? 'P'
                               : report.kind == qv::platform::MouseReport::Kind::WheelUp ? 'U'
                                                                                         : 'D';
-            out.push_back(std::string(1, kind) + std::to_string(report.row) + "," +
-                          std::to_string(report.column));
+            // Appended in steps: g++ 12 warns falsely (-Wrestrict) on a
+            // chain of + that begins with a temporary string.
+            std::string text(1, kind);
+            text += std::to_string(report.row);
+            text += ',';
+            text += std::to_string(report.column);
+            out.push_back(std::move(text));
         } else {
             return out;
         }

@@ -13,11 +13,12 @@ platform::ClockReading at(uint8_t day, uint8_t month, uint8_t hours, uint8_t min
     return reading;
 }
 
-TEST(RunHistory, BeforeAnyRunOneRowThatIsNoRun) {
+TEST(RunHistory, BeforeAnyRunNoRowsButThePlainText) {
     const RunHistory history;
     EXPECT_EQ(history.size(), 0u);
-    EXPECT_EQ(history.count(), 1);
-    EXPECT_EQ(history.rowText(1), "Noch kein Lauf");
+    EXPECT_EQ(history.count(), 0) << "nothing to choose";
+    EXPECT_EQ(history.emptyText(), "Noch kein Lauf");
+    EXPECT_EQ(history.rowText(1), "");
     EXPECT_FALSE(history.rowWarns(1));
     EXPECT_EQ(history.rowText(2), "");
     EXPECT_EQ(history.rowText(0), "");

@@ -273,11 +273,17 @@ TEST_F(SchedulerLoopTest, AKeyAsTheSaverIsDueOnlyWakesTheScreenAndEnterRunsTheBa
 
 // --- The history on Tab ----------------------------------------------------
 
+// The key hint on the banner, left of the elapsed time.
+std::string keyHint(const fake::FakePlatform& platform) {
+    return platform.rowText(24, 47, 21);
+}
+
 TEST_F(SchedulerLoopTest, TabShowsNoRunYetEnterThereRunsNothingEscGoesBackAndASecondEnds) {
     setTasks({"09:00:00 echo one", "10:00:00 echo two"});
     fake.setTime(8, 0, 0);
     startScreen();
     std::vector<std::string> seen;
+    std::vector<std::string> hints;
     int barAttribute = 0;
     fake.onIdle = [&, step = 0](fake::FakePlatform& platform) mutable {
         platform.advance(100);
@@ -289,16 +295,19 @@ TEST_F(SchedulerLoopTest, TabShowsNoRunYetEnterThereRunsNothingEscGoesBackAndASe
         case 3:
             seen = {titleEdge(platform), windowRow(platform, 4), windowRow(platform, 5)};
             barAttribute = platform.screen.attrAt(4, 3);
+            hints.push_back(keyHint(platform));
             platform.pressKey(kEnter);
             break;
         case 5:
             seen.push_back(windowRow(platform, 4));
+            barAttribute = barAttribute * 256 + platform.screen.attrAt(4, 3);
             platform.pressKey(kEsc);
             break;
         case 7:
             seen.push_back(titleEdge(platform));
             seen.push_back(windowRow(platform, 5));
             barAttribute = barAttribute * 256 + platform.screen.attrAt(5, 3);
+            hints.push_back(keyHint(platform));
             platform.pressKey(kEsc);
             break;
         default:
@@ -311,7 +320,11 @@ TEST_F(SchedulerLoopTest, TabShowsNoRunYetEnterThereRunsNothingEscGoesBackAndASe
     EXPECT_EQ(seen, (std::vector<std::string>{kHistoryEdge, padded("Noch kein Lauf"),
                                               std::string(41, ' '), padded("Noch kein Lauf"),
                                               kListEdge, padded("10:00:00 echo two")}));
-    EXPECT_EQ(barAttribute, 0x7070) << "on the row of no run, then on the list's second task";
+    EXPECT_EQ(barAttribute, 0x1F1F70)
+        << "no bar on the plain row of no run, not after Enter either; then the list's second task";
+    EXPECT_EQ(hints, (std::vector<std::string>{"Tab Liste  Esc zur\x81"
+                                               "ck",
+                                               "Tab Verlauf  Esc Ende"}));
     EXPECT_TRUE(ranCommands().empty());
     EXPECT_EQ(logLines(), (std::vector<std::string>{"08:00:00 Start des Task Managers",
                                                     "08:00:00 Shutdown des Task Managers", ""}));

@@ -342,6 +342,43 @@ TEST_F(ScriptWatcherTest, WatchedNameGoneIsMatchedAgainOnlyWhenTheFolderChanges)
     EXPECT_EQ(fake.watchedPaths.back(), "QVTAKT.tkt");
 }
 
+// A name that the start's rule would take first now (the exact letters, or
+// others earlier in byte order) is switched to when it appears, as CHECK or
+// a restart would read it; the old file is left alone.
+struct NameCase {
+    const char* read;  // at the start
+    const char* comes; // then made
+    bool switched;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.read << " then " << c.comes;
+}
+
+class NameAppears : public ScriptWatcherTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameAppears, ANameTheStartWouldTakeFirstIsSwitchedTo) {
+    if (!posix::FileWatch().watch(workingDirectory_.path() / "QVTAKT.TKT")) {
+        GTEST_SKIP() << "this file system sends no change notices";
+    }
+    const NameCase& c = GetParam();
+    fake.setTime(12, 30, 10);
+    start("13:00,echo old\n", c.read);
+    std::vector<std::string> before;
+    run({{at(12, 30, 12), [&] { before = entries(); }},
+         {at(12, 30, 13), [&] { writeScript("13:00,echo new\n", c.comes); }},
+         {at(12, 30, 17), [&] { fake.pressKey(kEsc); }}});
+    EXPECT_EQ(before, std::vector<std::string>{"13:00:00 echo old"});
+    EXPECT_EQ(entries(),
+              std::vector<std::string>{c.switched ? "13:00:00 echo new" : "13:00:00 echo old"});
+    EXPECT_TRUE(std::filesystem::exists(workingDirectory_.path() / c.read));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameAppears,
+                         ::testing::Values(NameCase{"qvtakt.tkt", "QVTAKT.TKT", true},
+                                           NameCase{"qvtakt.tkt", "QvTakt.tkt", true},
+                                           NameCase{"QvTakt.tkt", "qvtakt.tkt", false}));
+
 TEST_F(ScriptWatcherTest, WhileTheScreenIsBlankTheNewListServesTheClockAndShowsLater) {
     core.settings.saverSeconds = 3;
     fake.setTime(12, 30, 10);

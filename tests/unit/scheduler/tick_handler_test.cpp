@@ -546,7 +546,9 @@ TEST_F(TickHandlerRun, AnIdlePollOfTheListAllocatesNothing) {
         return core.tickHandler(item, position, barRow);
     };
     const TaskRows rows(core.tasks);
-    EXPECT_EQ(core.pickList.runPickList(&rows, 4, 3, 17, 43, 0, 0, callback, 1, 0, 0), 0);
+    EXPECT_EQ(core.pickList.runPickList(&rows, 4, 3, 17, 43,
+                                        {.callback = callback, .callbackAlways = true}),
+              0);
     for (std::size_t i = 2; i < counts.size(); ++i) {
         EXPECT_EQ(counts[i], counts[i - 1])
             << "allocations between waits " << i << " and " << i + 1;

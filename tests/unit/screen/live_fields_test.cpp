@@ -138,6 +138,54 @@ TEST_F(LiveFieldsTest, CountsOnlyWhenTheSecondsUnitsDigitChanges) {
     EXPECT_EQ(fields.field(2).counter, 9);
 }
 
+// The seconds a step counts follow the monotonic clock: a stop of the
+// process or a late poll counts every second it passed, a step of the time
+// of day counts one, and the time the hook was off (a command) none.
+TEST_F(LiveFieldsTest, CountersFollowTheClockThroughStopsAndSteps) {
+    struct Step {
+        const char* what;
+        int64_t realMs;  // real time passed: both clocks move
+        int64_t clockMs; // a step of the time of day alone
+        bool rehook;     // the hook off meanwhile, as while a command runs
+        uint32_t elapsed;
+        uint32_t countdown;
+    };
+    const Step steps[] = {
+        {"one second", 1000, 0, false, 2, 28},
+        {"a poll 400 ms late", 1400, 0, false, 3, 27},
+        {"and the next on time", 600, 0, false, 4, 26},
+        // 8:00:03.100 to 8:00:14.100, then to 8:00:23.600: nine seconds more.
+        {"stopped for eleven seconds", 11000, 0, false, 15, 15},
+        {"stopped for nine and a half", 9500, 0, false, 24, 6},
+        {"the clock set an hour ahead", 600, 3600 * 1000, false, 25, 5},
+        {"the clock set back a minute and a half", 0, -90 * 1000 - 500, false, 26, 4},
+        {"a command of a minute", 61000, 0, true, 27, 3},
+        {"stopped past the countdown's end", 31000, 0, false, 58, 0},
+    };
+    fields.installTimerHook();
+    addField(0, 6, 24, 70, 0x4E, 0);
+    addField(1, 7, 11, 66, 0x1F, 30);
+    platform.setTime(8, 0, 0, 100);
+    fields.liveFieldTick();
+    ASSERT_EQ(fields.field(0).counter, 1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.rehook) {
+            fields.removeTimerHook();
+        }
+        platform.advance(static_cast<uint32_t>(step.realMs));
+        platform.stepClock(step.clockMs);
+        if (step.rehook) {
+            fields.installTimerHook();
+        }
+        fields.liveFieldTick();
+        EXPECT_EQ(fields.field(0).counter, step.elapsed);
+        EXPECT_EQ(fields.field(1).counter, step.countdown);
+    }
+    EXPECT_EQ(text(24, 70, 8), " 0:00:58");
+    EXPECT_EQ(text(11, 66, 5), "    0");
+}
+
 TEST_F(LiveFieldsTest, FieldsFillExactlyTheirCellsAndKeepTheCursor) {
     fields.installTimerHook();
     addField(0, 5, 5, 66, 0x1F);

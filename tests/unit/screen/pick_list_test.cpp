@@ -66,8 +66,13 @@ class PickListTest : public ::testing::Test {
             return 0;
         };
         const qv::TaskRows rows(list);
-        return pick.runPickList(&rows, kTop, kLeft, kBottom, kRight, displayOnly, endOnOtherKey,
-                                callback, callbackAlways, initialRow, initialItem);
+        return pick.runPickList(&rows, kTop, kLeft, kBottom, kRight,
+                                {.displayOnly = displayOnly != 0,
+                                 .endOnOtherKey = endOnOtherKey != 0,
+                                 .callback = callback,
+                                 .callbackAlways = callbackAlways != 0,
+                                 .initialRow = initialRow,
+                                 .initialItem = initialItem});
     }
     // The item number shown on a window row, 0 for a blank row.
     int shownItem(int windowRow) const {
@@ -239,6 +244,38 @@ TEST_F(PickListTest, PositionsOfOneItemAndEmptyLists) {
     EXPECT_EQ(platform.rowText(kTop, kLeft, 41), std::string(41, ' '));
 }
 
+// An empty list with a text of its own shows it as a plain row: no bar on
+// it, not after keys, a redraw or a return to the top; Enter chooses nothing.
+TEST_F(PickListTest, EmptyListTextIsAPlainRowWithNoBar) {
+    class NothingYet final : public qv::PickRows {
+      public:
+        uint16_t count() const override { return 0; }
+        std::string_view rowText(uint16_t) const override { return {}; }
+        std::string_view emptyText() const override { return "nothing yet"; }
+    };
+    const NothingYet rows;
+    screen.setTextAttribute(0x1F);
+    for (const uint16_t code : {uint16_t{0}, qv::pickAnswer::kRedraw, qv::pickAnswer::kBackToTop}) {
+        SCOPED_TRACE(code);
+        platform.screen.blank();
+        press({keys::kDown, keys::kEnd, keys::kEnter});
+        std::vector<uint16_t> positions;
+        const qv::PickCallback callback = [&](uint16_t item, uint16_t position,
+                                              uint16_t) -> uint16_t {
+            positions.push_back(static_cast<uint16_t>(item * 10 + position));
+            return positions.size() == 2 ? code : qv::pickAnswer::kGoOn;
+        };
+        EXPECT_EQ(pick.runPickList(&rows, kTop, kLeft, kBottom, kRight,
+                                   {.callback = callback, .callbackAlways = true}),
+                  0);
+        EXPECT_EQ(positions.front(), 3) << "item 0, position 3, as for any empty list";
+        EXPECT_EQ(platform.rowText(kTop, kLeft, 41), "nothing yet" + std::string(30, ' '));
+        EXPECT_EQ(barRow(), -1);
+        EXPECT_EQ(platform.screen.attrAt(kTop, kLeft), 0x1F);
+        EXPECT_EQ(platform.rowText(kTop + 1, kLeft, 41), std::string(41, ' '));
+    }
+}
+
 TEST_F(PickListTest, WithoutCallbackAlwaysOnlyKeyPollsCall) {
     makeList(5);
     press({keys::kDown, keys::kDown});
@@ -397,7 +434,7 @@ TEST_F(PickListTest, EndingKeysAndDisplayOnly) {
 
     // No list: nothing drawn.
     platform.screen.blank();
-    EXPECT_EQ(pick.runPickList(nullptr, kTop, kLeft, kBottom, kRight, 0, 0, nullptr, 1, 0, 0), 0);
+    EXPECT_EQ(pick.runPickList(nullptr, kTop, kLeft, kBottom, kRight, {.callbackAlways = true}), 0);
     EXPECT_EQ(platform.screen.attrAt(kTop, kLeft), 0x07);
 }
 
@@ -554,7 +591,8 @@ TEST_F(PickListTest, WarningRowsKeepTheirAttributeAroundTheBar) {
             const qv::PickCallback callback = [this](uint16_t, uint16_t, uint16_t) -> uint16_t {
                 return platform.keys.empty() && pick.polledKey() == 0 ? 5 : 0;
             };
-            pick.runPickList(&rows, kTop, kLeft, kBottom, kRight, 0, 0, callback, 1, 0, 0);
+            pick.runPickList(&rows, kTop, kLeft, kBottom, kRight,
+                             {.callback = callback, .callbackAlways = true});
             std::vector<int> attributes;
             for (int r = kTop; r <= kBottom; ++r) {
                 const std::vector<uint8_t> cells = platform.rowAttributes(r);
