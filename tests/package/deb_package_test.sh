@@ -105,6 +105,98 @@ for doc in usr/share/doc/qvtakt/README.md usr/share/doc/qvtakt/examples/QVTAKT.T
         fail "$doc speaks of the source tree"
 done
 
+# The maintainer scripts: all three, executable, good shell, the first
+# script's checksum filled in.
+mkdir "$dir/control"
+dpkg-deb -e "$deb" "$dir/control" || fatal "dpkg-deb -e failed"
+for script in postinst prerm postrm; do
+    [ -x "$dir/control/$script" ] || fail "no executable $script"
+    sh -n "$dir/control/$script" 2>"$dir/syntax" || fail "$script: $(cat "$dir/syntax")"
+done
+grep -n '@[A-Z_]*@' "$dir/control/postrm" && fail "postrm keeps a placeholder"
+
+# What they do, each run as dpkg runs it, with the system's tools recorded
+# by stand-ins on PATH: on a root of their own (DPKG_ROOT) for the files,
+# and, where a mount namespace can be had, with systemd seen as running.
+fake=$dir/fake-bin
+mkdir "$fake"
+for tool in systemctl deb-systemd-invoke deb-systemd-helper; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$tool" "$dir/calls" >"$fake/$tool"
+    chmod +x "$fake/$tool"
+done
+maintainer() { # SCRIPT ARGUMENTS...: with systemd running, where it can be shown so
+    local script=$1
+    shift
+    : >"$dir/calls"
+    if [ "$namespaces" = yes ]; then
+        unshare -m sh -c 'mount -t tmpfs tmpfs /run && mkdir -p /run/systemd/system &&
+            PATH="$0:$PATH" exec sh "$@"' "$fake" "$dir/control/$script" "$@"
+    else
+        PATH="$fake:$PATH" sh "$dir/control/$script" "$@"
+    fi
+}
+calls() { tr '\n' '|' <"$dir/calls"; }
+namespaces=no
+[ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && namespaces=yes
+if [ "$namespaces" = yes ]; then
+    maintainer prerm remove || fail "prerm remove failed"
+    [ "$(calls)" = "deb-systemd-invoke stop qvtakt@*.service|" ] ||
+        fail "prerm remove: $(calls)"
+    maintainer prerm upgrade 1.0 || fail "prerm upgrade failed"
+    [ "$(calls)" = "" ] || fail "prerm upgrade stops: $(calls)"
+    maintainer postrm remove || fail "postrm remove failed"
+    [ "$(calls)" = "systemctl --system daemon-reload|" ] || fail "postrm remove: $(calls)"
+else
+    echo "no mount namespace here: the calls with systemd running were not checked"
+fi
+
+# A purge on a root of its own: every instance's enablement link and the
+# first script where it is the shipped copy go; an edited script, the log
+# book, the administrator's drop-in and other units' links stay.
+root=$dir/purged
+units=$root/etc/systemd/system
+mkdir -p "$units/multi-user.target.wants" "$units/getty.target.wants" \
+    "$units/qvtakt@tty8.service.d" "$root/var/lib/qvtakt"
+ln -s /lib/systemd/system/qvtakt@.service "$units/multi-user.target.wants/qvtakt@tty8.service"
+ln -s /lib/systemd/system/qvtakt@.service "$units/multi-user.target.wants/qvtakt@tty9.service"
+ln -s /lib/systemd/system/getty@.service "$units/getty.target.wants/getty@tty1.service"
+echo '[Service]' >"$units/qvtakt@tty8.service.d/local.conf"
+cp "$extract/usr/share/qvtakt/QVTAKT.TKT" "$root/var/lib/qvtakt/QVTAKT.TKT"
+purge() {
+    DPKG_ROOT=$root maintainer postrm remove || fail "postrm remove failed"
+    [ -e "$root/var/lib/qvtakt/QVTAKT.TKT" ] || fail "remove took the first script"
+    DPKG_ROOT=$root maintainer postrm purge || fail "postrm purge failed"
+}
+DPKG_ROOT=$root maintainer postrm remove || fail "postrm remove failed"
+[ -L "$units/multi-user.target.wants/qvtakt@tty8.service" ] || fail "remove took the links"
+purge
+[ ! -e "$root/var/lib/qvtakt" ] || fail "purge: the folder with the shipped script stays: $(ls -A "$root/var/lib/qvtakt")"
+[ -z "$(ls -A "$units/multi-user.target.wants")" ] ||
+    fail "purge: enablement links stay: $(ls "$units/multi-user.target.wants")"
+[ -L "$units/getty.target.wants/getty@tty1.service" ] || fail "purge took another unit's link"
+[ -f "$units/qvtakt@tty8.service.d/local.conf" ] || fail "purge took the administrator's drop-in"
+grep -q "deb-systemd-helper purge qvtakt@.service" "$dir/calls" || fail "purge: $(calls)"
+mkdir -p "$root/var/lib/qvtakt"
+{ cat "$extract/usr/share/qvtakt/QVTAKT.TKT"; echo '7:00,edited.sh'; } >"$root/var/lib/qvtakt/QVTAKT.TKT"
+purge
+[ -f "$root/var/lib/qvtakt/QVTAKT.TKT" ] || fail "purge took an edited script"
+rm "$root/var/lib/qvtakt/QVTAKT.TKT"
+cp "$extract/usr/share/qvtakt/QVTAKT.TKT" "$root/var/lib/qvtakt/QVTAKT.TKT"
+printf 'a run\r\n' >"$root/var/lib/qvtakt/QVTAKT.LOG"
+purge
+[ ! -e "$root/var/lib/qvtakt/QVTAKT.TKT" ] && [ -f "$root/var/lib/qvtakt/QVTAKT.LOG" ] ||
+    fail "purge beside a log book: $(ls -A "$root/var/lib/qvtakt")"
+
+# The unit follows getty@ where a console asks for it, and says how a stop
+# treats a running command.
+unit=$extract/lib/systemd/system/qvtakt@.service
+for line in TTYVTDisallocate=yes ConditionPathExists=/dev/tty0 KillMode=control-group; do
+    grep -qx "$line" "$unit" || fail "the unit lacks $line"
+done
+for after in getty-pre.target rc-local.service systemd-user-sessions.service; do
+    grep -E '^After=' "$unit" | tr ' =' '\n\n' | grep -qx "$after" || fail "the unit is not After=$after"
+done
+
 # The unit as systemd reads it, when this system has systemd-analyze: an
 # instance of the template, its program the unpacked one, its manual page
 # the packaged one. Verify reports what it ignores without failing, so any
