@@ -147,7 +147,7 @@ TEST_F(ScriptLockTest, CommandsDoNotInheritTheLock) {
     qv::platform::Video video;
     interpreter.run("ls -l /proc/$$/fd > fds.txt", video);
     const std::string fds = read("fds.txt");
-    EXPECT_NE(fds.find("fds.txt"), std::string::npos) << "the listing is the command's";
+    EXPECT_NE(fds.find("fds.txt"), std::string::npos) << "the listing is the command's: " << fds;
     EXPECT_EQ(fds.find(".lock"), std::string::npos) << fds;
 }
 
