@@ -154,7 +154,11 @@ TEST_F(PlanAgainstTicks, AgreeOverAYearOfRandomInstants) {
             script += std::to_string(between(0, 23)) + ":30,LOGOFF\n";
         }
         if (between(0, 9) == 0) {
-            core.settings.logoffTime = "2" + std::to_string(between(0, 3)) + ":15:00";
+            // Formatted in place: g++ 12 warns falsely (-Wrestrict) on a
+            // number's text joined to others in a Release build.
+            char logoff[16];
+            std::snprintf(logoff, sizeof logoff, "2%d:15:00", static_cast<int>(between(0, 3)));
+            core.settings.logoffTime = logoff;
         }
         ASSERT_TRUE(parseScript(script, true, core.tasks).good()) << script;
         const int64_t start =
