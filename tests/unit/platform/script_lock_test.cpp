@@ -148,7 +148,8 @@ TEST_F(ScriptLockTest, CommandsDoNotInheritTheLock) {
     interpreter.run("ls -l /proc/$$/fd > fds.txt", video);
     const std::string fds = read("fds.txt");
     EXPECT_NE(fds.find("fds.txt"), std::string::npos) << "the listing is the command's: " << fds;
-    EXPECT_EQ(fds.find(".lock"), std::string::npos) << fds;
+    // Its name as the listing shows it (whatever else the caller left open).
+    EXPECT_EQ(fds.find("QVTAKT.TKT.lock"), std::string::npos) << fds;
 }
 
 } // namespace
