@@ -16,6 +16,7 @@
 #include "screen/pick_list.h"
 #include "screen/screen_layout.h"
 #include "screen/screen_saver.h"
+#include "screen/status_line.h"
 #include "screen/text_screen.h"
 #include "script/task_list.h"
 
@@ -25,14 +26,14 @@ struct Core {
     explicit Core(platform::Platform& platform)
         : platform(platform), screen(platform), fields(platform), exit(platform, screen, fields),
           saver(platform, screen, fields, settings, exit), layout(platform, screen, settings),
-          pickList(platform, screen), logBook(platform, settings), journal(platform),
-          launcher(platform, saver, exit), runner(platform, settings, saverWord, screen, fields,
-                                                  saver, pickList, logBook, launcher, journal),
+          pickList(platform, screen), statusLine(platform, screen), logBook(platform, settings),
+          journal(platform), launcher(platform, saver, exit),
+          runner(platform, settings, saverWord, screen, fields, saver, pickList, logBook, launcher,
+                 journal, statusLine),
           tickHandler(platform, settings, saverWord, servedMinutes, tasks, fields, saver, pickList,
                       runner, layout),
-          watcher(platform, settings, saverWord, tasks, screen) {
+          watcher(platform, settings, saverWord, tasks, statusLine) {
         runner.useDirectives(&tasks.directives());
-        runner.onStatusMessage([this](const std::string& message) { watcher.tell(message); });
     }
 
     platform::Platform& platform;
@@ -46,6 +47,7 @@ struct Core {
     ScreenSaver saver;
     ScreenLayout layout;
     PickList pickList;
+    StatusLine statusLine;
     LogBook logBook;
     RunJournal journal;
     CommandLauncher launcher;

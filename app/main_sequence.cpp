@@ -78,16 +78,17 @@ void openJournal(Core& core) {
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
-    if (!lockNotice.empty()) {
-        core.watcher.tell(lockNotice);
-    }
-    openJournal(core);
     // One line has room for one: told last, what root runs (the script
     // first, since it decides what runs) is the weightier notice.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
-        core.watcher.tell(scriptOpenStatus(core.settings.shownScriptName));
+        core.statusLine.tell(scriptOpenStatus(core.settings.shownScriptName));
     } else if (logBookOpenToOthers(platform, core.settings)) {
-        core.watcher.tell(logBookOpenStatus(core.settings));
+        core.statusLine.tell(logBookOpenStatus(core.settings));
+    }
+    openJournal(core);
+    // Last: a state folder that is missing is told by the journal already.
+    if (!lockNotice.empty() && core.statusLine.wanted().empty()) {
+        core.statusLine.tell(lockNotice);
     }
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,

@@ -12,6 +12,8 @@
 
 #include "app/core.h"
 #include "fake/fake_platform.h"
+#include "logbook/run_journal.h"
+#include "scheduler/run_history.h"
 #include "script/script_reader.h"
 
 namespace {
@@ -183,6 +185,48 @@ void BM_ReadScript(benchmark::State& state) {
     std::filesystem::remove_all(directory);
 }
 BENCHMARK(BM_ReadScript)->Arg(10)->Arg(1000)->Arg(65535)->Unit(benchmark::kMillisecond);
+
+// The start's read of a full journal (1 MB, its size before it is rotated):
+// the newest 1,000 runs into the history and the last line.
+void BM_ReadJournal(benchmark::State& state) {
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / "qv_bench_journal";
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const std::string script = (directory / "QVTAKT.TKT").string();
+    std::ofstream(script) << "12:00,true\r\n";
+    FakePlatform fake;
+    fake.env["STATE_DIRECTORY"] = (directory / "state").string();
+    qv::RunJournal journal(fake);
+    journal.open(script);
+    {
+        std::ofstream out(journal.path(), std::ios::binary);
+        qv::JournalEntry entry;
+        entry.date = {2027, 1, 1};
+        entry.kind = qv::RunKind::Clock;
+        entry.hasStatus = true;
+        entry.durationMs = 12;
+        std::string text;
+        for (uint32_t i = 0; text.size() < qv::RunJournal::kRotateBytes - 100; ++i) {
+            entry.time = {static_cast<uint8_t>(i / 60 % 24), static_cast<uint8_t>(i % 60), 0, 0};
+            entry.command = "echo job " + std::to_string(i);
+            text += qv::journalLine(entry, 3600);
+        }
+        out << text;
+    }
+    for (auto _ : state) {
+        qv::RunJournal reading(fake);
+        reading.open(script);
+        const qv::JournalReadBack back = reading.readBack(qv::RunHistory::kCapacity);
+        qv::RunHistory history;
+        for (const qv::JournalEntry& entry : back.history) {
+            history.restore(entry);
+        }
+        benchmark::DoNotOptimize(history.size());
+    }
+    std::filesystem::remove_all(directory);
+}
+BENCHMARK(BM_ReadJournal)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

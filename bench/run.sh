@@ -505,6 +505,20 @@ for n in 10 1000 65535; do
     printf '   %5d lines: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' "$n" \
         "$up_median" "$up_worst" "$(calc "$mem_max / 1024")"
 done
+# The same 10 lines with a full journal (1 MB, the size it is rotated at):
+# the start reads its newest 1,000 runs into the history.
+dir=$WORK/journal-10
+mkdir -p "$dir"
+write_script "$dir/QVTAKT.TKT" 10
+mkdir -p "$STATE_DIRECTORY"
+awk 'BEGIN { for (i = 0; bytes < 1048476; i++) {
+        line = sprintf("2026-12-31T%02d:%02d:00+01:00\tclock\t0\t0.012\techo job %05d", int(i / 60) % 24, i % 60, i)
+        print line; bytes += length(line) + 1 } }' \
+    >"$STATE_DIRECTORY/$(realpath "$dir/QVTAKT.TKT" | tr / %).runs"
+read -r journal_up journal_worst journal_mem < <(startups "$dir" 'Esc Ende' "$BIN")
+printf '   10 lines and a 1 MB journal: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' \
+    "$journal_up" "$journal_worst" "$(calc "$journal_mem / 1024")"
+dir=$WORK/scale-65535
 if command -v less >/dev/null; then
     read -r less_up less_worst less_mem < <(startups "$dir" 'job 00020' less QVTAKT.TKT)
     printf '   less on those 65,535 lines: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' \

@@ -316,9 +316,11 @@ void RunJournal::fail(const std::string& reason) {
         return;
     }
     failed_ = true;
-    // The system's reason may come in the locale's UTF-8; the status line
-    // is code page 437.
-    fault_ = "Journal: " + (isUtf8(reason) ? utf8ToCp437(reason) : reason);
+    // The 41 cells keep the reason, not the path it may name first. The
+    // system's reason may come in the locale's UTF-8; the row is code page 437.
+    const std::size_t named = reason.rfind(": ");
+    const std::string why = named == std::string::npos ? reason : reason.substr(named + 2);
+    fault_ = "Journal: " + (isUtf8(why) ? utf8ToCp437(why) : why);
 }
 
 std::string RunJournal::takeFault() {

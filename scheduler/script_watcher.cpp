@@ -4,7 +4,7 @@
 #include "screen/pick_list.h"
 #include "screen/screen_geometry.h"
 #include "screen/screen_saver.h"
-#include "screen/text_screen.h"
+#include "screen/status_line.h"
 #include "script/script_reader.h"
 #include "script/task_list.h"
 
@@ -12,26 +12,21 @@ namespace qv {
 
 namespace {
 
-using geometry::kRunStatusLeft;
-using geometry::kRunStatusRight;
-using geometry::kStatusLeft;
-using geometry::kStatusRow;
-using geometry::kStatusWidth;
 using pickAnswer::kEndList;
 using pickAnswer::kGoOn;
 
 } // namespace
 
 ScriptWatcher::ScriptWatcher(platform::Platform& platform, const Settings& settings,
-                             SaverWord& saverWord, TaskList& tasks, TextScreen& screen)
+                             SaverWord& saverWord, TaskList& tasks, StatusLine& statusLine)
     : platform_(platform), settings_(settings), saverWord_(saverWord), tasks_(tasks),
-      screen_(screen) {}
+      statusLine_(statusLine) {}
 
 uint16_t ScriptWatcher::onPoll(uint16_t item, uint16_t barRow, bool keyRead) {
     // Nothing is drawn on the blank screen of the saver; it shows later.
     const bool visible = saverWord_.saverActive == 0;
     if (visible) {
-        showMessage();
+        statusLine_.show();
     }
     // Ending the pick-list on this poll would lose the key it read.
     if (keyRead) {
@@ -56,7 +51,7 @@ uint16_t ScriptWatcher::onPoll(uint16_t item, uint16_t barRow, bool keyRead) {
         return kEndList;
     }
     if (visible) {
-        showMessage();
+        statusLine_.show();
     }
     return kGoOn;
 }
@@ -97,8 +92,8 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
         if (identity_.exists) {
             // Gone: told once; whatever comes back in its place is read.
             identity_ = platform::FileIdentity();
-            wanted_ =
-                scriptFaultStatus({ScriptFaultKind::CannotOpen, 0}, settings_.shownScriptName);
+            statusLine_.tell(
+                scriptFaultStatus({ScriptFaultKind::CannotOpen, 0}, settings_.shownScriptName));
         }
         return;
     }
@@ -109,11 +104,11 @@ void ScriptWatcher::checkFile(uint16_t item, uint16_t barRow) {
     const ScriptReading reading = loadScript(platform_, resolvedName_, true, fresh, &identity_);
     if (!reading.good()) {
         // Until the file changes again or a task runs.
-        wanted_ = scriptFaultStatus(reading.first, settings_.shownScriptName);
+        statusLine_.tell(scriptFaultStatus(reading.first, settings_.shownScriptName));
         return;
     }
     replaceList(fresh, item, barRow);
-    wanted_.clear();
+    statusLine_.tell("");
 }
 
 void ScriptWatcher::replaceList(TaskList& fresh, uint16_t item, uint16_t barRow) {
@@ -147,53 +142,6 @@ void ScriptWatcher::replaceList(TaskList& fresh, uint16_t item, uint16_t barRow)
     // The script read again brings its own limit, for the next command on.
     platform_.setCommandLimit(tasks_.directives().limitSeconds);
     restartPending_ = true;
-}
-
-bool ScriptWatcher::rowShows(const std::string& text) const {
-    const std::string padded = TextScreen::padText(text, kStatusWidth, ' ');
-    const platform::Video& video = platform_.video();
-    for (int i = 0; i < kStatusWidth; ++i) {
-        if (video.charAt(kStatusRow, kStatusLeft + i) != static_cast<uint8_t>(padded[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void ScriptWatcher::showMessage() {
-    platform::Video& video = platform_.video();
-    if (!displayed_.empty() && !rowShows(displayed_)) {
-        // A run wrote its status over the message: the message is done with,
-        // and what is left of it beside the status text goes.
-        for (int column = kStatusLeft; column < kStatusLeft + kStatusWidth; ++column) {
-            if (column < kRunStatusLeft || column > kRunStatusRight) {
-                video.putCell(kStatusRow, column, ' ', screen_.textAttribute());
-            }
-        }
-        displayed_.clear();
-        wanted_.clear();
-        under_.clear();
-    }
-    if (wanted_ == displayed_) {
-        return;
-    }
-    if (displayed_.empty()) {
-        under_.clear();
-        for (int i = 0; i < kStatusWidth; ++i) {
-            under_.push_back(video.charAt(kStatusRow, kStatusLeft + i));
-            under_.push_back(video.attrAt(kStatusRow, kStatusLeft + i));
-        }
-    }
-    if (wanted_.empty()) {
-        for (int i = 0; i < kStatusWidth && !under_.empty(); ++i) {
-            video.putCell(kStatusRow, kStatusLeft + i, under_[2 * i], under_[2 * i + 1]);
-        }
-        under_.clear();
-    } else {
-        screen_.writeAt(kStatusRow, kStatusLeft, TextScreen::padText(wanted_, kStatusWidth, ' '),
-                        0);
-    }
-    displayed_ = wanted_;
 }
 
 } // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 // The script read again while the scheduler runs: a change of the file is
 // noticed within two seconds, a good reading replaces the task list, a
-// faulty one or a missing file is told in the status line and the old list
-// stays.
+// faulty one or a missing file is told in the status line (until a run
+// writes over it or the script is read again) and the old list stays.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@ namespace qv {
 struct Settings;
 struct SaverWord;
 class TaskList;
-class TextScreen;
+class StatusLine;
 
 // Where the pick-list's bar starts: its initialRow and initialItem.
 struct ListStart {
@@ -26,7 +26,7 @@ struct ListStart {
 class ScriptWatcher {
   public:
     ScriptWatcher(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
-                  TaskList& tasks, TextScreen& screen);
+                  TaskList& tasks, StatusLine& statusLine);
 
     // The identity of the file as the start read it; the start fills it.
     platform::FileIdentity& readIdentity() { return identity_; }
@@ -39,31 +39,22 @@ class ScriptWatcher {
     uint16_t onPoll(uint16_t item, uint16_t barRow, bool keyRead);
     // Where the next pick-list starts its bar; afterwards on the first task.
     ListStart takeListStart();
-    // A message for the status line from the first poll on, until a run
-    // writes over it or the script is read again.
-    void tell(const std::string& message) { wanted_ = message; }
 
   private:
     void checkFile(uint16_t item, uint16_t barRow);
     void replaceList(TaskList& fresh, uint16_t item, uint16_t barRow);
-    // Brings the status line in line with the message wanted.
-    void showMessage();
-    bool rowShows(const std::string& text) const;
 
     platform::Platform& platform_;
     const Settings& settings_;
     SaverWord& saverWord_;
     TaskList& tasks_;
-    TextScreen& screen_;
+    StatusLine& statusLine_;
     platform::FileIdentity identity_;  // of the file last read, or none
     std::string resolvedName_;         // the file system's name of the script
     bool watched_ = false;             // the system tells of its changes
     uint32_t lastSecond_ = 0xFFFFFFFF; // of the day, when the file was looked at
     bool restartPending_ = false;      // the list was replaced, not yet shown
     ListStart start_;
-    std::string wanted_;         // the message the status line should show
-    std::string displayed_;      // what it shows of ours now
-    std::vector<uint8_t> under_; // the cells the message covers: character, attribute
 };
 
 } // namespace qv

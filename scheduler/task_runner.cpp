@@ -9,6 +9,7 @@
 #include "screen/pick_list.h"
 #include "screen/screen_geometry.h"
 #include "screen/screen_saver.h"
+#include "screen/status_line.h"
 #include "screen/text_screen.h"
 
 namespace qv {
@@ -47,10 +48,10 @@ CommandToRun commandToRun(const std::string& command) {
 TaskRunner::TaskRunner(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
                        TextScreen& screen, LiveFields& fields, ScreenSaver& saver,
                        PickList& pickList, LogBook& logBook, CommandLauncher& launcher,
-                       RunJournal& journal)
+                       RunJournal& journal, StatusLine& statusLine)
     : platform_(platform), settings_(settings), saverWord_(saverWord), screen_(screen),
       fields_(fields), saver_(saver), pickList_(pickList), logBook_(logBook), launcher_(launcher),
-      journal_(journal) {}
+      journal_(journal), statusLine_(statusLine) {}
 
 uint16_t TaskRunner::runCommand(const std::string& command, const std::string& shown,
                                 RunKind kind) {
@@ -64,6 +65,7 @@ uint16_t TaskRunner::runCommand(const std::string& command, const std::string& s
     screen_.moveCursor(geometry::kStatusRow, geometry::kRunStatusLeft);
     const uint16_t status = runTask(command, shown, kind);
     screen_.consolePrint(geometry::kRunStatusWidth, statusText3(status) + " " + shown);
+    statusLine_.runWroteStatus();
     fields_.setLiveFieldCounter(kCountdownSlot, countdownAfterActivity(settings_.saverSeconds));
     pickList_.setPendingKey(0);
     tellJournalFault();
@@ -94,9 +96,12 @@ void TaskRunner::recordMissed(const platform::Date& date, const platform::TimeOf
 }
 
 void TaskRunner::tellJournalFault() {
+    if (!statusLine_.wanted().empty()) {
+        return;
+    }
     const std::string fault = journal_.takeFault();
-    if (!fault.empty() && tell_) {
-        tell_(fault);
+    if (!fault.empty()) {
+        statusLine_.tell(fault);
     }
 }
 

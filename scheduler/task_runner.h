@@ -2,7 +2,6 @@
 // Runs one task's command: LOGOFF and SWAP, log lines, fields, status text.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "logbook/run_journal.h"
@@ -20,6 +19,7 @@ class ScreenSaver;
 class PickList;
 class LogBook;
 class CommandLauncher;
+class StatusLine;
 
 // The command that ends the scheduler instead of running: LOGOFF as a word
 // at the start, in any case, before a blank, a tab or the end.
@@ -44,13 +44,12 @@ class TaskRunner {
   public:
     TaskRunner(platform::Platform& platform, const Settings& settings, SaverWord& saverWord,
                TextScreen& screen, LiveFields& fields, ScreenSaver& saver, PickList& pickList,
-               LogBook& logBook, CommandLauncher& launcher, RunJournal& journal);
+               LogBook& logBook, CommandLauncher& launcher, RunJournal& journal,
+               StatusLine& statusLine);
 
     // The script's directives (ONFAIL) as the task list holds them, which
     // stays in place while a script read again replaces its contents.
     void useDirectives(const ScriptDirectives* directives) { directives_ = directives; }
-    // Where a message for the status line goes (the journal's fault).
-    void onStatusMessage(std::function<void(const std::string&)> tell) { tell_ = std::move(tell); }
 
     // 1 when the command ran, 0 when it is LOGOFF. The command runs and is
     // logged as given; the status line shows the shown text, the command in
@@ -67,7 +66,8 @@ class TaskRunner {
     // A minute whose task did not run: into the journal and the history.
     void recordMissed(const platform::Date& date, const platform::TimeOfDay& minute,
                       const std::string& command, const std::string& shown);
-    // Tells the journal's fault, where there is one, in the status line.
+    // Tells the journal's fault, where there is one, in the status line;
+    // while another message stands there, after the run that ends it.
     void tellJournalFault();
 
     // The runs of this scheduler run, and of those before it from the journal.
@@ -86,7 +86,7 @@ class TaskRunner {
     CommandLauncher& launcher_;
     RunJournal& journal_;
     const ScriptDirectives* directives_ = nullptr;
-    std::function<void(const std::string&)> tell_;
+    StatusLine& statusLine_;
     RunHistory history_;
     // The last run, for ONFAIL's environment.
     platform::ClockReading lastStart_;

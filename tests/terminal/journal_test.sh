@@ -92,4 +92,14 @@ tt_expect 'in their attribute' "$(tt_attr 5 3 41)" "$(all_of 1E)"
 tt_keys Tab
 tt_esc
 tt_wait_exit || tt_fail 'the third run did not end'
+tt_stop
+
+# --- A journal with no place: told once in the status line, nothing else ------
+echo 'a file where the folder should be' >"$TT_DIR/taken"
+tt_start -e STATE_DIRECTORY="$TT_DIR/taken" -t '2026-03-14 16:10:00'
+tt_wait_row 19 'Journal: ' || tt_fail_now 'the journal fault was not told'
+tt_expect_match 'why, in the status line' "$(tt_cells 19 3 41)" '^Journal: not a folder *$'
+tt_esc
+tt_wait_exit || tt_fail 'the scheduler with no journal did not end'
+tt_expect 'it still ends well' "$TT_STATUS" 0
 tt_finish

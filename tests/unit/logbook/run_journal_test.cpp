@@ -168,9 +168,7 @@ TEST(JournalPlace, NoFolderIsTheFault) {
     EXPECT_FALSE(journal.open("NIGHT.TKT"));
     EXPECT_EQ(journal.path(), "");
     journal.writeMark(RunKind::Start, at(7, 0, 0)); // costs nothing
-    const std::string fault = journal.takeFault();
-    EXPECT_EQ(fault.rfind("Journal: ", 0), 0u) << fault;
-    EXPECT_NE(fault.find("not a folder"), std::string::npos) << fault;
+    EXPECT_EQ(journal.takeFault(), "Journal: not a folder") << "the reason, not the path";
 }
 
 // Past 1 MB the journal becomes ".1" (one old file) and a new one begins;

@@ -145,5 +145,21 @@ TEST_P(MissedMinutesTable, EachDueMinuteRunOrMissed) {
 INSTANTIATE_TEST_SUITE_P(Cases, MissedMinutesTable,
                          ::testing::Range(0, static_cast<int>(std::size(kCases))));
 
+// A journal that cannot be written loses its lines, says so once in the
+// status line after the run, and the scheduler goes on.
+TEST_F(MissedMinutes, AJournalThatCannotBeWrittenIsToldOnce) {
+    startScreen();
+    fake.journalError = "No space left on device";
+    EXPECT_EQ(core.runner.runCommand("true"), 1);
+    core.statusLine.show();
+    EXPECT_EQ(fake.rowText(19, 3, 41), "Journal: No space left on device         ");
+    EXPECT_EQ(core.runner.runCommand("false"), 1);
+    core.statusLine.show();
+    EXPECT_EQ(fake.rowText(19, 3, 41), "    0 false                              ")
+        << "the run's status, the fault not told again";
+    EXPECT_EQ(fake.commands, (std::vector<std::string>{"true", "false"}));
+    EXPECT_EQ(core.runner.history().size(), 2u);
+}
+
 } // namespace
 } // namespace qv::test
