@@ -10,6 +10,13 @@
 //       times in all, each after a pause, and times each from the write to
 //       the arrival of MARKER_B (after KEY_B) or MARKER_A (after KEY_A).
 //       Prints one line per key and then the median and the worst.
+//   qv_pty_driver scroll N PRE KEY MARKER -- PROGRAM [ARGS...]
+//       After the screen holds MARKER, writes KEY PRE times untimed (to
+//       bring the bar to the list's last row), then N times, each after a
+//       pause, and times each from the write to the end of the output that
+//       answers it (the last read before 5 ms without output): a key that
+//       scrolls a list changes every row of it, and a writer that sends
+//       only changed cells writes no row's text whole. Prints as keys does.
 //
 //   qv_pty_driver floor FIRST COUNT COMMAND
 //       The floor of a task's start: for COUNT minute boundaries FIRST,
@@ -202,6 +209,7 @@ int usage() {
     std::fprintf(stderr, "usage: qv_pty_driver start MARKER -- PROGRAM [ARGS...]\n"
                          "       qv_pty_driver keys N KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM "
                          "[ARGS...]\n"
+                         "       qv_pty_driver scroll N PRE KEY MARKER -- PROGRAM [ARGS...]\n"
                          "       qv_pty_driver floor|poll FIRST COUNT COMMAND\n"
                          "       qv_pty_driver echo | writer BYTES\n");
     return 2;
@@ -250,6 +258,58 @@ int runKeys(int count, const std::string& keyA, const std::string& markerA, cons
             return 1;
         }
         answers.push_back(msBetween(written, found));
+        std::printf("key %d: %.3f ms\n", i + 1, answers.back());
+    }
+    std::vector<double> sorted = answers;
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.empty()) {
+        std::printf("median_ms=%.3f worst_ms=%.3f keys=%zu\n", sorted[sorted.size() / 2],
+                    sorted.back(), sorted.size());
+    }
+    endChild(child);
+    return 0;
+}
+
+int runScroll(int count, int pre, const std::string& key, const std::string& marker,
+              char** program) {
+    Child child = startChild(program);
+    Clock::time_point found;
+    Clock::time_point end;
+    if (!waitFor(child, marker, 20000, found, end, 30)) {
+        std::fprintf(stderr, "the screen never showed the marker\n");
+        endChild(child);
+        return 1;
+    }
+    const auto press = [&] {
+        return write(child.master, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+    };
+    for (int i = 0; i < pre; ++i) {
+        if (!press()) {
+            std::perror("write");
+            break;
+        }
+        drain(child, 60);
+    }
+    std::vector<double> answers;
+    for (int i = 0; i < count; ++i) {
+        drain(child, 40 + (i * 37) % 60);
+        const Clock::time_point written = Clock::now();
+        if (!press()) {
+            std::perror("write");
+            break;
+        }
+        std::string answer;
+        Clock::time_point at;
+        if (!readSome(child, answer, 5000, at) || answer.empty()) {
+            std::fprintf(stderr, "no answer to key %d\n", i + 1);
+            endChild(child);
+            return 1;
+        }
+        Clock::time_point last = at;
+        while (readSome(child, answer, 5, at) && at != last) {
+            last = at;
+        }
+        answers.push_back(msBetween(written, last));
         std::printf("key %d: %.3f ms\n", i + 1, answers.back());
     }
     std::vector<double> sorted = answers;
@@ -370,6 +430,10 @@ int main(int argc, char** argv) {
     if (mode == "keys" && dashes == 7) {
         return runKeys(std::atoi(argv[2]), unescape(argv[3]), unescape(argv[4]), unescape(argv[5]),
                        unescape(argv[6]), program);
+    }
+    if (mode == "scroll" && dashes == 6) {
+        return runScroll(std::atoi(argv[2]), std::atoi(argv[3]), unescape(argv[4]),
+                         unescape(argv[5]), program);
     }
     return usage();
 }

@@ -19,6 +19,9 @@
 #      65,535 task lines beside less, peak memory for scripts of 1,000,000
 #      lines and of CHECK, and the micro-benchmarks of one idle poll.
 # PARTS=34 (say) runs only those parts; all four by default.
+# BEFORE=PATH (a qvtakt built from another tree, say the one before a change)
+# runs beside this tree's in every part, by turns and in the same windows,
+# so that the two are compared under one load.
 # With PEERS=1 (the default where they are installed and this runs as root;
 # PEERS=0 leaves them out) atd and cron run beside it in 1 and 2, in the
 # foreground, started and stopped by their process ids. Each figure is printed
@@ -65,6 +68,11 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQVTAKT_BENCH=ON >/dev/
 BIN=$BUILD/qvtakt
 DRIVER=$BUILD/bench/qv_pty_driver
 MICRO=$BUILD/bench/qv_micro_bench
+BEFORE=${BEFORE:-}
+if [ -n "$BEFORE" ] && [ ! -x "$BEFORE" ]; then
+    echo "BEFORE=$BEFORE is no program" >&2
+    exit 1
+fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qvtakt-bench.XXXXXX") || exit 1
 export STATE_DIRECTORY=$WORK/state # the journals, never the tester's home
@@ -242,11 +250,13 @@ session_start idle "$dir" "$BIN"
 session_start nss "$dir" "$BIN" NSS
 session_start blank "$dir" "$BIN" SS3
 session_start many "$dir/many" "$BIN"
+[ -n "$BEFORE" ] && session_start before "$dir" "$BEFORE"
 session_start writer "$dir" "$DRIVER" writer 58
 if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &&
     session_wait_text many 'Esc Ende' 10; then
     declare -A watched=([qvtakt]=$(session_pid idle) [nss]=$(session_pid nss)
         [blank]=$(session_pid blank) [many]=$(session_pid many) [writer]=$(session_pid writer))
+    [ -n "$BEFORE" ] && session_wait_text before 'Esc Ende' 10 && watched[before]=$(session_pid before)
     if [ "$PEERS" = 1 ]; then
         start_peer atd -f
         watched[atd]=$PEER_PID
@@ -257,7 +267,7 @@ if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &
     declare -A rates=()
     measure_idle rates watched
     read -r writer_cpu _ < <(echo "${rates[writer]}")
-    for name in qvtakt nss blank many writer atd cron; do
+    for name in qvtakt before nss blank many writer atd cron; do
         [ -n "${rates[$name]:-}" ] || continue
         read -r cpu vol invol writes bytes cpu_ticks < <(echo "${rates[$name]}")
         printf '   %-6s processor %.4f %% of one core (utime+stime %.3f %%); wake-ups %.3f a second (voluntary switches; pre-emptions %.3f); %.3f writes, %.1f bytes a second\n' \
@@ -286,6 +296,10 @@ if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &
             target "idle: bytes, screen blanked" "$(printf '%.1f a second' "$bytes")" \
                 "at most 60 a second" "$(is_true "$bytes <= 60")"
             ;;
+        before)
+            printf '   before: processor %.2f x the floor, %.2f x this tree'"'"'s\n' \
+                "$(calc "$cpu / $writer_cpu")" "$(calc "$cpu / $idle_cpu")"
+            ;;
         many)
             target "idle: script among 10,000 files" "$(printf '%.4f %%' "$cpu")" \
                 "$(printf 'at most 1.2 x floor %.4f %%' "$writer_cpu")" \
@@ -295,7 +309,8 @@ if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &
     done
     stop_started
     # The system calls, in a window of their own.
-    for name in qvtakt nss many; do
+    for name in qvtakt before nss many; do
+        [ -n "${watched[$name]:-}" ] || continue
         read -r per_second counts < <(syscall_rates "${watched[$name]}" 10)
         printf '   %-6s system calls %.2f a second over 10 s:%s\n' "$name" "$per_second" \
             "$(echo " $counts" | awk '{ for (i = 1; i < NF; i += 2) printf " %s %.1f/s", $i, $(i + 1) / 10 }')"
@@ -307,7 +322,7 @@ if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &
 else
     target "idle: the screen was drawn" "no" "yes" 0
 fi
-for name in idle nss blank many; do session_end "$name"; done
+for name in idle nss blank many before; do session_end "$name"; done
 tmux_ kill-session -t writer >/dev/null 2>&1
 
 fi
@@ -324,6 +339,7 @@ if part 2; then
 # can be; they get one slot each.
 echo "== 2. task start: minute boundary to the command's first instruction (real clock)"
 kinds=(floor poll scheduler logbook)
+[ -n "$BEFORE" ] && kinds+=(before)
 [ "$PEERS" = 1 ] && kinds=(atd "${kinds[@]}" cron)
 slots=()
 for kind in "${kinds[@]}"; do
@@ -357,13 +373,15 @@ for index in "${!slots[@]}"; do
         (cd "$dir" && exec "$DRIVER" "$kind" "$first" "$count" "$command") &
         STARTED+=($!)
         ;;
-    scheduler | logbook)
+    scheduler | logbook | before)
         for k in $(seq 0 $((count - 1))); do
             echo "$(TZ=$tz date -d "@$((first + k * 60))" +%H:%M),$command"
         done >"$dir/QVTAKT.TKT"
         args=()
         [ "$kind" = logbook ] && args=(LQV.LOG)
-        session_start "start$index" "$dir" env TZ="$tz" "$BIN" "${args[@]}"
+        program=$BIN
+        [ "$kind" = before ] && program=$BEFORE
+        session_start "start$index" "$dir" env TZ="$tz" "$program" "${args[@]}"
         ;;
     atd)
         start_peer atd -f
@@ -386,7 +404,7 @@ echo "   ${#slots[@]} slots, $per_slot samples each, until $(date -d "@$last_bou
 # cron starts its commands a second or two after the minute.
 while [ "$(date +%s)" -le $((last_boundary + 4)) ]; do sleep 1; done
 for index in "${!slots[@]}"; do
-    [ "${slots[$index]}" = scheduler ] || [ "${slots[$index]}" = logbook ] && session_end "start$index"
+    case ${slots[$index]} in scheduler | logbook | before) session_end "start$index" ;; esac
 done
 stop_started
 if [ ${#AT_JOBS[@]} -gt 0 ]; then
@@ -416,6 +434,7 @@ for kind in "${kinds[@]}"; do
     poll) label='one-second polls, sh -c' ;;
     scheduler) label='scheduler' ;;
     logbook) label='scheduler with a log book' ;;
+    before) label='scheduler before (BEFORE)' ;;
     *) label=$kind ;;
     esac
     printf '   %-32s median %9.3f ms, worst %9.3f ms (%d samples): %s\n' "$label" \
@@ -442,38 +461,74 @@ fi
 
 # --- 3. Key answer ------------------------------------------------------------
 if part 3; then
-echo "== 3. key answer: Down and Up by turns on a pty (TERM=xterm-256color), beside less and a raw echo"
+echo "== 3. key answer: Down and Up by turns on a pty (TERM=xterm-256color), beside less and a raw echo; Down scrolling the list"
 dir=$WORK/keys
 mkdir -p "$dir"
 write_script "$dir/QVTAKT.TKT" 20
+mkdir -p "$dir/scroll"
+write_script "$dir/scroll/QVTAKT.TKT" 100
 awk 'BEGIN { for (i = 0; i < 100; i++) printf "job %05d\n", i }' >"$dir/lines.txt"
 up=$(tput -T xterm-256color kcuu1 | sed 's/\x1b/\\e/')
 down=$(tput -T xterm-256color kcud1 | sed 's/\x1b/\\e/')
 # In rounds by turns, so that all meet the same load. Down moves the bar
 # onto job 00001, Up back onto job 00000, each timed to the arrival of the
 # row the bar moved to; in less, Down brings line 25 and Up line 1 back.
-: >"$WORK/keys-qvtakt" >"$WORK/keys-less" >"$WORK/keys-echo"
+# Then Down on the list's last row, which scrolls all 14 rows of it (13
+# Downs bring the bar there first), timed to the end of the answer's output,
+# beside less, whose every Down scrolls.
+kinds=(qvtakt echo less)
+[ -n "$BEFORE" ] && kinds+=(before)
+for kind in "${kinds[@]}"; do : >"$WORK/keys-$kind" >"$WORK/scroll-$kind"; done
 rounds=4
+per_round=$((KEY_COUNT / rounds))
+scroll_keys=$((per_round < 80 ? per_round : 80)) # 100 tasks, 13 Downs first
 for round in $(seq 1 "$rounds"); do
-    (cd "$dir" && TERM=xterm-256color "$DRIVER" keys $((KEY_COUNT / rounds)) \
-        "$up" 'job 00000' "$down" 'job 00001' -- "$BIN") | awk '/^key/ { print $3 }' >>"$WORK/keys-qvtakt"
-    # The floor: one wait, one read and one write of the row a key.
-    (cd "$dir" && TERM=xterm-256color "$DRIVER" keys $((KEY_COUNT / rounds)) \
-        "$up" 'job 00000' "$down" 'job 00001' -- "$DRIVER" echo) | awk '/^key/ { print $3 }' >>"$WORK/keys-echo"
-    command -v less >/dev/null || continue
-    (cd "$dir" && TERM=xterm-256color LESS= "$DRIVER" keys $((KEY_COUNT / rounds)) \
-        "$up" 'job 00000' "$down" 'job 00024' -- less lines.txt) | awk '/^key/ { print $3 }' >>"$WORK/keys-less"
+    for kind in "${kinds[@]}"; do
+        case $kind in
+        qvtakt | before)
+            program=$BIN
+            [ "$kind" = before ] && program=$BEFORE
+            (cd "$dir" && TERM=xterm-256color "$DRIVER" keys "$per_round" \
+                "$up" 'job 00000' "$down" 'job 00001' -- "$program") |
+                awk '/^key/ { print $3 }' >>"$WORK/keys-$kind"
+            (cd "$dir/scroll" && TERM=xterm-256color "$DRIVER" scroll "$scroll_keys" 13 \
+                "$down" 'Esc Ende' -- "$program") | awk '/^key/ { print $3 }' >>"$WORK/scroll-$kind"
+            ;;
+        echo) # the floor: one wait, one read and one write of the row a key
+            (cd "$dir" && TERM=xterm-256color "$DRIVER" keys "$per_round" \
+                "$up" 'job 00000' "$down" 'job 00001' -- "$DRIVER" echo) |
+                awk '/^key/ { print $3 }' >>"$WORK/keys-echo"
+            ;;
+        less)
+            command -v less >/dev/null || continue
+            (cd "$dir" && TERM=xterm-256color LESS= "$DRIVER" keys "$per_round" \
+                "$up" 'job 00000' "$down" 'job 00024' -- less lines.txt) |
+                awk '/^key/ { print $3 }' >>"$WORK/keys-less"
+            (cd "$dir" && TERM=xterm-256color LESS= "$DRIVER" scroll "$scroll_keys" 0 \
+                "$down" 'job 00023' -- less lines.txt) | awk '/^key/ { print $3 }' >>"$WORK/scroll-less"
+            ;;
+        esac
+    done
 done
-read -r key_median key_worst key_count < <(median_max <"$WORK/keys-qvtakt")
-read -r less_median less_worst less_count < <(median_max <"$WORK/keys-less")
-read -r echo_median echo_worst echo_count < <(median_max <"$WORK/keys-echo")
-if [ "$key_count" -gt 0 ]; then
-    printf '   qvtakt %d keys: median %.3f ms, worst %.3f ms\n' "$key_count" "$key_median" "$key_worst"
-    printf '   less   %d keys: median %.3f ms, worst %.3f ms\n' "$less_count" "$less_median" "$less_worst"
-    printf '   echo   %d keys: median %.3f ms, worst %.3f ms (the floor)\n' "$echo_count" "$echo_median" "$echo_worst"
-    target "keys: median answer" "$(printf '%.3f ms' "$key_median")" \
-        "$(printf 'at most 1.1 x less %.3f ms' "$less_median")" \
-        "$(is_true "$less_count > 0 && $key_median <= 1.1 * $less_median")"
+declare -A key_median=() key_worst=() key_count=() scroll_median=() scroll_worst=() scroll_count=()
+for kind in "${kinds[@]}"; do
+    read -r "key_median[$kind]" "key_worst[$kind]" "key_count[$kind]" < <(median_max <"$WORK/keys-$kind")
+    read -r "scroll_median[$kind]" "scroll_worst[$kind]" "scroll_count[$kind]" < <(median_max <"$WORK/scroll-$kind")
+    printf '   %-6s %3d keys: median %.3f ms, worst %.3f ms' "$kind" "${key_count[$kind]}" \
+        "${key_median[$kind]}" "${key_worst[$kind]}"
+    [ "$kind" = echo ] && printf ' (the floor)'
+    [ "${scroll_count[$kind]}" -gt 0 ] &&
+        printf '; scrolling %3d Downs: median %.3f ms, worst %.3f ms' "${scroll_count[$kind]}" \
+            "${scroll_median[$kind]}" "${scroll_worst[$kind]}"
+    echo
+done
+if [ "${key_count[qvtakt]}" -gt 0 ]; then
+    target "keys: median answer" "$(printf '%.3f ms' "${key_median[qvtakt]}")" \
+        "$(printf 'at most 1.1 x less %.3f ms' "${key_median[less]}")" \
+        "$(is_true "${key_count[less]} > 0 && ${key_median[qvtakt]} <= 1.1 * ${key_median[less]}")"
+    target "keys: Down scrolling the list" "$(printf '%.3f ms' "${scroll_median[qvtakt]}")" \
+        "$(printf 'at most 1.1 x less %.3f ms' "${scroll_median[less]}")" \
+        "$(is_true "${scroll_count[less]} > 0 && ${scroll_count[qvtakt]} > 0 && ${scroll_median[qvtakt]} <= 1.1 * ${scroll_median[less]}")"
 else
     target "keys: answered" "no" "yes" 0
 fi
@@ -519,6 +574,11 @@ read -r journal_up journal_worst journal_mem < <(startups "$dir" 'Esc Ende' "$BI
 printf '   10 lines and a 1 MB journal: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' \
     "$journal_up" "$journal_worst" "$(calc "$journal_mem / 1024")"
 dir=$WORK/scale-65535
+if [ -n "$BEFORE" ]; then
+    read -r before_up before_worst before_mem < <(startups "$dir" 'Esc Ende' "$BEFORE")
+    printf '   before, 65535 lines: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' \
+        "$before_up" "$before_worst" "$(calc "$before_mem / 1024")"
+fi
 if command -v less >/dev/null; then
     read -r less_up less_worst less_mem < <(startups "$dir" 'job 00020' less QVTAKT.TKT)
     printf '   less on those 65,535 lines: start-up median %.1f ms (worst %.1f), VmHWM %.1f MB\n' \

@@ -1,3 +1,4 @@
+// The code page's table, both ways, once for every floor.
 #include "platform/code_page_437.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Video memory and the BIOS services over it, as the PC keeps them.
 #include "platform/video.h"
 
 #include <algorithm>

@@ -401,7 +401,7 @@ uint16_t PickList::translate(const platform::KeyStroke& stroke) {
     if (stroke.character != 0) {
         return stroke.character;
     }
-    return static_cast<uint16_t>(0x8000 | stroke.scan);
+    return static_cast<uint16_t>(keys::kExtended | stroke.scan);
 }
 
 uint16_t PickList::readKeyNoWait() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace qv {
@@ -66,23 +67,6 @@ struct PickOptions {
     uint16_t initialRow = 0;         // the window row (from 0) the bar starts on; 0: none
     uint16_t initialItem = 0;        // the item the bar starts on; 0: none
 };
-
-namespace keys {
-inline constexpr uint16_t kTab = 9;
-inline constexpr uint16_t kEnter = 13;
-inline constexpr uint16_t kEsc = 27;
-inline constexpr uint16_t kHome = 0x8047;
-inline constexpr uint16_t kUp = 0x8048;
-inline constexpr uint16_t kPgUp = 0x8049;
-inline constexpr uint16_t kEnd = 0x804F;
-inline constexpr uint16_t kDown = 0x8050;
-inline constexpr uint16_t kPgDn = 0x8051;
-inline constexpr uint16_t kAltX = 0x802D;
-inline constexpr uint16_t kAltF4 = 0x806B;
-// A mouse report, in the key stream as a code no key has; the report itself
-// waits beside it (PickList::mouseReport).
-inline constexpr uint16_t kMouse = 0x0100;
-} // namespace keys
 
 class PickList {
   public:

@@ -38,7 +38,8 @@ bool parseDays(std::string_view text, DaySet& days) {
         const std::string_view item = text.substr(0, slash);
         const std::size_t dash = item.find('-');
         const int first = weekdayNamed(item.substr(0, dash));
-        const int last = dash == std::string_view::npos ? first : weekdayNamed(item.substr(dash + 1));
+        const int last =
+            dash == std::string_view::npos ? first : weekdayNamed(item.substr(dash + 1));
         if (first < 0 || last < 0) {
             return false;
         }

@@ -1,3 +1,5 @@
+// The system calendar asked about other instants than now: local time there
+// and the zone's name, apart from the clock that tells the present.
 #include "platform/posix/calendar.h"
 
 #include <climits>
@@ -23,7 +25,7 @@ std::string zoneOfPath(const std::string& path) {
 }
 
 bool zoneFileExists(const std::string& name) {
-    struct stat status{};
+    struct stat status {};
     return !name.empty() && name.find("..") == std::string::npos && name[0] != '/' &&
            ::stat((kZoneFiles + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

@@ -1,3 +1,4 @@
+// PC attributes as a terminal's colours and modes, apart from any bytes.
 #include "platform/posix/cell_style.h"
 
 namespace qv::posix {

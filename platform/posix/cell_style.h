@@ -18,7 +18,7 @@ struct CellStyle {
     bool blink = false;
 };
 
-// A PC colour (bits blue 0, green 1, red 2, bright 3) as a curses colour
+// A PC colour (bits blue 0, green 1, red 2, bright 3) as a terminal colour
 // number, whose bits run red 0, green 1, blue 2.
 short cursesColour(uint8_t pcColour);
 

@@ -1,7 +1,8 @@
 #pragma once
-// The bytes of a few changed cells, for a presentation that leaves the rest
-// of the screen as it stands: each cell's place, its attribute and its glyph,
-// the attributes back to normal and the cursor where it was.
+// The bytes of changed cells, for a presentation that leaves the rest of the
+// screen as it stands: each cell's place, its attribute and its glyph, the
+// attributes back to normal and the cursor where it is wanted. Pure, so that
+// the bytes are tested without a terminal.
 
 #include <array>
 #include <cstdint>
@@ -33,24 +34,33 @@ struct CellCodes {
     std::vector<std::string> forward;
     // Back to normal attributes in the terminal's own colours.
     std::string normal;
+    int lines = 25;
     int columns = 80;
     bool utf8 = true;
     // Whether a move may be made with attributes set.
     bool moveInAttributes = true;
-    // The whole terminal cleared, the cursor home; empty where it cannot.
-    std::string clear;
-    // A glyph in the terminal's last cell scrolls it (wrapping at once).
+    // Outside UTF-8: each code's character in the terminal's line-drawing
+    // set, sent between lineSetOn and lineSetOff; 0 where the code shows its
+    // ASCII stand-in.
+    std::array<char, 256> lineSet{};
+    std::string lineSetOn;
+    std::string lineSetOff;
+    // A glyph in the terminal's last cell scrolls it (it wraps at once):
+    // autowrap is switched off around it, or the cell is left out where the
+    // terminal cannot.
     bool lastCellScrolls = false;
+    std::string wrapOff;
+    std::string wrapOn;
 };
 
+// Where appendCellBytes may leave the cursor: anywhere (it is hidden).
+inline constexpr int kCursorAnywhere = -1;
+
 // Appends the bytes for the cells in order, ending in normal attributes with
-// the cursor at (endY, endX). Nothing without cells. The glyph of a code is
-// `appendTerminalChar`'s; a code that needs the terminal's line-drawing set
-// has no bytes here (see `needsLineSet`).
+// the cursor at (endY, endX), or wherever the last cell left it when endY is
+// kCursorAnywhere. Nothing without cells. The glyph of a code is
+// `appendTerminalChar`'s, or its character in the line-drawing set.
 void appendCellBytes(std::string& bytes, const CellCodes& codes, const CellChange* changes,
                      std::size_t count, int endY, int endX);
-
-// Whether the code is drawn from the line-drawing set outside UTF-8.
-bool needsLineSet(uint8_t code, bool utf8);
 
 } // namespace qv::posix

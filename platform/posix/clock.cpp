@@ -1,3 +1,5 @@
+// The clock, the tick and the waits: local time and the PC's tick count from
+// the system clock, and every wait of the scheduler.
 #include "platform/posix/clock.h"
 
 #include <algorithm>
@@ -6,8 +8,10 @@
 #include <cstring>
 #include <ctime>
 
+#include <poll.h>
 #include <sys/time.h>
 
+#include "platform/posix/file_watch.h"
 #include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
 
@@ -227,11 +231,23 @@ void Clock::idle() {
     }
     // Woken early by a key or a signal (a resize): either way the caller
     // polls the keyboard next.
-    keyboard_.waitForInput(timeout);
+    waitForInput(timeout);
     // What the tick painted is presented at the start of the next wait,
     // after the caller's poll: a command that poll starts at its minute
     // finds the terminal as its hand-over left it.
     runDueTick();
+}
+
+void Clock::waitForInput(int64_t timeoutUs) {
+    pollfd input[2] = {{0, POLLIN, 0}, {watch_.descriptor(), POLLIN, 0}};
+    const timespec wait{static_cast<time_t>(timeoutUs / 1000000),
+                        static_cast<long>(timeoutUs % 1000000) * 1000L};
+    keyboard_.startWait();
+    const int ready = ::ppoll(input, input[1].fd >= 0 ? 2 : 1, &wait, nullptr);
+    if (ready > 0 && input[1].revents != 0) {
+        watch_.takeNotices();
+    }
+    keyboard_.endWait(ready, input[0].revents);
 }
 
 platform::KeyStroke Clock::waitKey() {

@@ -1,7 +1,8 @@
 #pragma once
 // The system clock, the cooperative timer tick and the wait points: the tick
 // routine runs only from idle(), waitMilliseconds() and waitKey(), never
-// beside the main line's screen output.
+// beside the main line's screen output; the main wait, on the terminal and
+// the script's change notices at once, is here too.
 
 #include <cstdint>
 #include <ctime>
@@ -11,8 +12,9 @@
 
 namespace qv::posix {
 
-class Terminal;
+class FileWatch;
 class Keyboard;
+class Terminal;
 
 // Ticks since midnight at a millisecond of the day (1,193,180 / 65,536 a
 // second).
@@ -40,8 +42,8 @@ int64_t idleWaitUs(uint64_t usOfDay, int64_t finalStretchUs);
 
 class Clock {
   public:
-    Clock(Terminal& terminal, Keyboard& keyboard, platform::Video& video)
-        : terminal_(terminal), keyboard_(keyboard), video_(video) {}
+    Clock(Terminal& terminal, Keyboard& keyboard, FileWatch& watch, platform::Video& video)
+        : terminal_(terminal), keyboard_(keyboard), watch_(watch), video_(video) {}
 
     platform::TickRoutine tickVector() const {
         return vector_ ? *vector_ : platform::TickRoutine();
@@ -59,6 +61,10 @@ class Clock {
     void idle();
     void expectCommandAt(int32_t minuteOfDay) { expectedMinute_ = minuteOfDay; }
     platform::KeyStroke waitKey();
+    // The main wait: up to the time (in microseconds: the last wait before a
+    // minute is short) for a key, a signal or a notice of the watch, which
+    // it takes.
+    void waitForInput(int64_t timeoutUs);
 
   private:
     // Runs the tick routine once when a tick came due since the last run;
@@ -72,6 +78,7 @@ class Clock {
 
     Terminal& terminal_;
     Keyboard& keyboard_;
+    FileWatch& watch_;
     platform::Video& video_;
     std::shared_ptr<const platform::TickRoutine> vector_;
     uint32_t lastTick_ = 0xFFFFFFFF; // no tick count has this value

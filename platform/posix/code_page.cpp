@@ -1,3 +1,4 @@
+// Code page 437 on the terminal: each code's glyph for the locale at hand.
 #include "platform/posix/code_page.h"
 
 #include <array>

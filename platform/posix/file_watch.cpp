@@ -1,3 +1,5 @@
+// The script's watch: the kernel's change notices for one file and the names
+// of its folder, where the file system sends every one.
 #include "platform/posix/file_watch.h"
 
 #include <cerrno>
@@ -6,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <linux/magic.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -20,23 +23,20 @@ namespace {
 // notices miss none. Elsewhere (NFS, SMB, FUSE, 9p, ...) another machine or
 // a server process writes unseen, and only looking at the file tells.
 bool tellsEveryChange(uint64_t type) {
+    // Those <linux/magic.h> lacks (Debian 12's) by the numbers their
+    // drivers give.
+    constexpr uint64_t kNtfs3Magic = 0x7366746E;
+    constexpr uint64_t kNtfsMagic = 0x5346544E;
+    constexpr uint64_t kJfsMagic = 0x3153464A;
+    constexpr uint64_t kZfsMagic = 0x2FC12FC1;
+    constexpr uint64_t kHfsPlusMagic = 0x482B;
+    constexpr uint64_t kBcachefsMagic = 0xCA451A4E;
     static constexpr uint64_t kLocal[] = {
-        0xEF53,     // ext2, ext3, ext4
-        0x58465342, // XFS
-        0x9123683E, // Btrfs
-        0x01021994, // tmpfs
-        0x858458F6, // ramfs
-        0xF2F52010, // F2FS
-        0x4D44,     // FAT
-        0x2011BAB0, // exFAT
-        0x7366746E, // NTFS (ntfs3)
-        0x5346544E, // NTFS
-        0x3153464A, // JFS
-        0x52654973, // ReiserFS
-        0x2FC12FC1, // ZFS
-        0x482B,     // HFS+
-        0xCA451A4E, // bcachefs
-        0x794C7630, // overlay
+        EXT4_SUPER_MAGIC, // ext2 and ext3 too
+        XFS_SUPER_MAGIC,  BTRFS_SUPER_MAGIC, TMPFS_MAGIC,     RAMFS_MAGIC,
+        F2FS_SUPER_MAGIC, MSDOS_SUPER_MAGIC, EXFAT_SUPER_MAGIC, kNtfs3Magic,
+        kNtfsMagic,       kJfsMagic,         REISERFS_SUPER_MAGIC, kZfsMagic,
+        kHfsPlusMagic,    kBcachefsMagic,    OVERLAYFS_SUPER_MAGIC,
     };
     for (const uint64_t local : kLocal) {
         if (type == local) {

@@ -1,3 +1,5 @@
+// The command interpreter: one line run through it, the terminal handed over
+// and taken back around it.
 #include "platform/posix/interpreter.h"
 
 #include <cerrno>

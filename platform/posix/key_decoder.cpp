@@ -1,34 +1,21 @@
+// The key decoder: terminal bytes to PC keystrokes and mouse reports, with
+// no I/O, so that every sequence is tested by feeding it.
 #include "platform/posix/key_decoder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/keys.h"
 #include "platform/posix/code_page.h"
 
 namespace qv::posix {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
+constexpr uint8_t kEsc = keys::kEscChar;
+namespace scan = keys::scan;
 
-// PC scan codes.
-constexpr uint8_t kScanEsc = 0x01;
-constexpr uint8_t kScanBackspace = 0x0E;
-constexpr uint8_t kScanTab = 0x0F;
-constexpr uint8_t kScanEnter = 0x1C;
-constexpr uint8_t kScanHome = 0x47;
-constexpr uint8_t kScanUp = 0x48;
-constexpr uint8_t kScanPageUp = 0x49;
-constexpr uint8_t kScanLeft = 0x4B;
-constexpr uint8_t kScanRight = 0x4D;
-constexpr uint8_t kScanEnd = 0x4F;
-constexpr uint8_t kScanDown = 0x50;
-constexpr uint8_t kScanPageDown = 0x51;
-constexpr uint8_t kScanInsert = 0x52;
-constexpr uint8_t kScanDelete = 0x53;
-constexpr uint8_t kScanAltO = 0x18;
-constexpr uint8_t kScanAltP = 0x19;
 // The largest modifier parameter a key sends (1 + Shift, Alt, Ctrl, Meta);
 // a larger one is a column of a cursor position report.
 constexpr int kLargestModifier = 16;
@@ -40,14 +27,6 @@ constexpr int kMouseMotion = 32;
 constexpr int kMouseRelease = 3; // X10's "some button released"
 constexpr int kMouseWheelUp = 64;
 constexpr int kMouseWheelDown = 65;
-// Alt with a cursor-block key: the plain scan code + 50h on the PC's
-// enhanced keyboard (Alt-Home 97h ... Alt-Del A3h).
-constexpr uint8_t kAltCursorOffset = 0x50;
-
-// The letters a-z in PC scan codes.
-constexpr uint8_t kLetterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                     0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                     0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 // Function key 1-12 in a group: plain, Shift, Ctrl, -, Alt; 0 for none.
 uint8_t functionScan(int n) {
@@ -56,8 +35,9 @@ uint8_t functionScan(int n) {
     }
     const int group = (n - 1) / 12;
     const int key = (n - 1) % 12; // 0 = F1
-    static constexpr uint8_t kFirst[5] = {0x3B, 0x54, 0x5E, 0, 0x68};
-    static constexpr uint8_t kEleven[5] = {0x85, 0x87, 0x89, 0, 0x8B};
+    static constexpr uint8_t kFirst[5] = {scan::kF1, scan::kShiftF1, scan::kCtrlF1, 0, scan::kAltF1};
+    static constexpr uint8_t kEleven[5] = {scan::kF11, scan::kShiftF11, scan::kCtrlF11, 0,
+                                           scan::kAltF11};
     if (kFirst[group] == 0) {
         return 0;
     }
@@ -68,25 +48,25 @@ uint8_t functionScan(int n) {
 uint8_t cursorScan(int key) {
     switch (key) {
     case termkey::kHome:
-        return kScanHome;
+        return scan::kHome;
     case termkey::kEnd:
-        return kScanEnd;
+        return scan::kEnd;
     case termkey::kUp:
-        return kScanUp;
+        return scan::kUp;
     case termkey::kDown:
-        return kScanDown;
+        return scan::kDown;
     case termkey::kLeft:
-        return kScanLeft;
+        return scan::kLeft;
     case termkey::kRight:
-        return kScanRight;
+        return scan::kRight;
     case termkey::kPageUp:
-        return kScanPageUp;
+        return scan::kPageUp;
     case termkey::kPageDown:
-        return kScanPageDown;
+        return scan::kPageDown;
     case termkey::kInsert:
-        return kScanInsert;
+        return scan::kInsert;
     case termkey::kDelete:
-        return kScanDelete;
+        return scan::kDelete;
     default:
         return 0;
     }
@@ -283,15 +263,15 @@ void KeyDecoder::mouseButton(int button, int x, int y, bool release, uint32_t no
 void KeyDecoder::endOfInput() {
     switch (state_) {
     case State::Escape:
-        emit(kEsc, kScanEsc);
+        emit(kEsc, scan::kEsc);
         state_ = State::Ground;
         break;
     case State::Ss3:
-        emit(0, kScanAltO); // Esc and O alone: Alt-O
+        emit(0, scan::kAltO); // Esc and O alone: Alt-O
         state_ = State::Ground;
         break;
     case State::EscP:
-        emit(0, kScanAltP);
+        emit(0, scan::kAltP);
         state_ = State::Ground;
         break;
     case State::Csi:
@@ -353,16 +333,16 @@ void KeyDecoder::ground(uint8_t byte, uint32_t nowMs) {
         state_ = State::Escape;
         startedMs_ = nowMs;
         return;
-    case 13:
-    case 10: // Enter comes as CR or LF
-        emit(13, kScanEnter);
+    case keys::kEnterChar:
+    case '\n': // Enter comes as CR or LF
+        emit(keys::kEnterChar, scan::kEnter);
         return;
-    case 8:
+    case keys::kBackspaceChar:
     case 127: // terminals send DEL for Backspace
-        emit(8, kScanBackspace);
+        emit(keys::kBackspaceChar, scan::kBackspace);
         return;
-    case 9:
-        emit(9, kScanTab);
+    case keys::kTabChar:
+        emit(keys::kTabChar, scan::kTab);
         return;
     case 0: // Ctrl-Space: no character on the PC either
         emit(0, 0x03);
@@ -419,7 +399,7 @@ void KeyDecoder::afterEscape(uint8_t byte, uint32_t nowMs) {
         return;
     }
     if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')) {
-        emit(0, kLetterScan[(byte | 0x20) - 'a']);
+        emit(0, scan::kLetter[(byte | 0x20) - 'a']);
         return;
     }
     if (byte >= '1' && byte <= '9') {
@@ -431,7 +411,7 @@ void KeyDecoder::afterEscape(uint8_t byte, uint32_t nowMs) {
         return;
     }
     if (byte == kEsc) {
-        emit(kEsc, kScanEsc); // Esc pressed twice
+        emit(kEsc, scan::kEsc); // Esc pressed twice
         ground(byte, nowMs);
         return;
     }
@@ -512,7 +492,7 @@ void KeyDecoder::ss3(uint8_t byte, uint32_t nowMs) {
         named(key, false);
         return;
     }
-    emit(0, kScanAltO);
+    emit(0, scan::kAltO);
     ground(byte, nowMs);
 }
 
@@ -573,28 +553,28 @@ void KeyDecoder::named(int key, bool alt) {
         if (alt && n >= 1 && n <= 12) {
             n += 48;
         }
-        const uint8_t scan = functionScan(n);
-        if (scan != 0) {
-            emit(0, scan);
+        const uint8_t code = functionScan(n);
+        if (code != 0) {
+            emit(0, code);
         }
         return;
     }
     switch (key) {
     case termkey::kEnter:
-        emit(13, kScanEnter);
+        emit(keys::kEnterChar, scan::kEnter);
         return;
     case termkey::kBackspace:
-        emit(8, kScanBackspace);
+        emit(keys::kBackspaceChar, scan::kBackspace);
         return;
     case termkey::kBackTab:
-        emit(0, kScanTab);
+        emit(0, scan::kTab);
         return;
     default:
         break;
     }
-    const uint8_t scan = cursorScan(key);
-    if (scan != 0) {
-        emit(0, alt ? static_cast<uint8_t>(scan + kAltCursorOffset) : scan);
+    const uint8_t code = cursorScan(key);
+    if (code != 0) {
+        emit(0, alt ? static_cast<uint8_t>(code + scan::kAltCursorOffset) : code);
     }
 }
 

@@ -1,3 +1,5 @@
+// The keyboard: the terminal's bytes read when a wait said they came, and
+// decoded into PC keystrokes and mouse reports.
 #include "platform/posix/keyboard.h"
 
 #include <array>
@@ -8,17 +10,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/keys.h"
 #include "platform/posix/code_page.h"
-#include "platform/posix/curses_api.h"
-#include "platform/posix/file_watch.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminal_strings.h"
 
 namespace qv::posix {
 
 namespace {
-
-constexpr int kCtrlL = 12;
 
 uint32_t monotonicMs() {
     timespec now{};
@@ -75,15 +75,6 @@ const ExtraKey kExtraKeys[] = {
     {"\033[1;3S", termkey::function(52)},
 };
 
-// A capability's string; empty when the description has none.
-std::string capability(const char* name) {
-    const char* value = tigetstr(const_cast<char*>(name));
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
-        return {};
-    }
-    return value;
-}
-
 } // namespace
 
 void Keyboard::setUp() {
@@ -95,11 +86,11 @@ void Keyboard::setUp() {
     // The description's sequences first: where an extra one says otherwise,
     // the description is right for this terminal.
     for (const DescribedKey& described : kDescribedKeys) {
-        decoder_.defineKey(capability(described.capability), described.key);
+        decoder_.defineKey(capabilityText(described.capability), described.key);
     }
     for (int n = 1; n <= kFunctionKeys; ++n) {
         const std::string name = "kf" + std::to_string(n);
-        decoder_.defineKey(capability(name.c_str()), termkey::function(n));
+        decoder_.defineKey(capabilityText(name.c_str()), termkey::function(n));
     }
     for (const ExtraKey& extra : kExtraKeys) {
         decoder_.defineKey(extra.sequence, extra.key);
@@ -158,7 +149,7 @@ bool Keyboard::poll(platform::KeyStroke& key) {
     if (signals::endRequested()) {
         // Ended from outside: Esc on every poll, so that the scheduler ends
         // in order even where one Esc only wakes the screen.
-        key = {27, 0x01};
+        key = {keys::kEscChar, keys::scan::kEsc};
         return true;
     }
     if (!terminal_.isOpen()) {
@@ -181,7 +172,7 @@ bool Keyboard::poll(platform::KeyStroke& key) {
 
 bool Keyboard::take(platform::KeyStroke& key, uint32_t nowMs) {
     while (decoder_.take(key, nowMs)) {
-        if (key.character != kCtrlL || key.scan != 0) {
+        if (key.character != keys::kCtrlLChar || key.scan != 0) {
             return true;
         }
         // No key: the screen is sent whole again, over whatever else wrote
@@ -227,20 +218,16 @@ int Keyboard::settleInMs() {
     return decoder_.settleInMs(monotonicMs());
 }
 
-void Keyboard::waitForInput(int64_t timeoutUs) {
-    pollfd input[2] = {{0, POLLIN, 0}, {watch_.descriptor(), POLLIN, 0}};
-    const timespec wait{static_cast<time_t>(timeoutUs / 1000000),
-                        static_cast<long>(timeoutUs % 1000000) * 1000L};
-    const bool drainedBefore = drained_;
+void Keyboard::startWait() {
+    drainedAtWait_ = drained_;
     drained_ = false;
     quietUntilMs_ = monotonicMs();
-    const int ready = ::ppoll(input, input[1].fd >= 0 ? 2 : 1, &wait, nullptr);
-    if (ready > 0 && input[1].revents != 0) {
-        watch_.takeNotices();
-    }
-    inputReady_ = ready > 0 && (input[0].revents & POLLIN) != 0;
+}
+
+void Keyboard::endWait(int ready, short events) {
+    inputReady_ = ready > 0 && (events & POLLIN) != 0;
     flushesAtWait_ = terminal_.inputFlushes();
-    if (ready >= 0 && input[0].revents == 0 && drainedBefore) {
+    if (ready >= 0 && events == 0 && drainedAtWait_) {
         // Nothing waited when the wait began, nor came during it: the polls
         // that follow this wake-up need not ask. Whatever comes after is
         // seen by the next wait, which then ends at once.
@@ -249,7 +236,7 @@ void Keyboard::waitForInput(int64_t timeoutUs) {
     // A terminal gone without a SIGHUP (one ignored, or none sent) answers
     // every poll at once and every read with nothing: waiting on it would
     // spin for ever.
-    if (ready > 0 && (input[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (ready > 0 && (events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         signals::inputHungUp();
     }
 }

@@ -9,13 +9,11 @@
 
 namespace qv::posix {
 
-class FileWatch;
 class Terminal;
 
 class Keyboard {
   public:
-    // The wait ends for the watch's notices too, and takes them.
-    Keyboard(Terminal& terminal, FileWatch& watch) : terminal_(terminal), watch_(watch) {}
+    explicit Keyboard(Terminal& terminal) : terminal_(terminal) {}
     // Takes the next key; false at once when none waits.
     bool poll(platform::KeyStroke& key);
     // Takes the next mouse report, when it comes before any key.
@@ -27,10 +25,12 @@ class Keyboard {
     bool ready() const;
     // Milliseconds until a partly read character settles; -1 when none.
     int settleInMs();
-    // Waits up to the time (in microseconds: the last wait before a minute
-    // is short) for input or a signal. A hang-up or the end of standard
-    // input ends the scheduler as SIGHUP does.
-    void waitForInput(int64_t timeoutUs);
+    // Around the main wait on standard input (the clock's): what it found
+    // (poll's answer and the input's events) tells whether the next read
+    // finds bytes at once. A hang-up or the end of standard input ends the
+    // scheduler as SIGHUP does.
+    void startWait();
+    void endWait(int ready, short events);
 
   private:
     void setUp();
@@ -45,10 +45,10 @@ class Keyboard {
     static constexpr uint32_t kQuietMs = 20;
 
     Terminal& terminal_;
-    FileWatch& watch_;
     bool setUp_ = false;
     KeyDecoder decoder_;
     bool drained_ = false;       // the terminal was read until it had nothing
+    bool drainedAtWait_ = false; // so when the last wait began
     bool inputReady_ = false;    // the last wait ended with input to read
     uint32_t flushesAtWait_ = 0; // the terminal's input flushes then
     uint32_t quietUntilMs_ = 0;  // on the monotonic clock

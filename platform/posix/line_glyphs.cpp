@@ -1,3 +1,4 @@
+// The VT100 line-drawing letters by shape, in one table.
 #include "platform/posix/line_glyphs.h"
 
 #include <array>
@@ -6,8 +7,8 @@ namespace qv::posix {
 
 namespace {
 
-// Each shape's letter in the terminal's alternate character set (the letters
-// behind ncurses' ACS_ names), in the order of LineGlyph.
+// Each shape's letter in the VT100 line-drawing set, in the order of
+// LineGlyph.
 constexpr std::array<char, 26> kAcsLetter = {
     '\0', // None
     'l',  // UpperLeft
@@ -40,12 +41,9 @@ static_assert(kAcsLetter.size() == static_cast<std::size_t>(LineGlyph::ArrowDown
 
 } // namespace
 
-chtype lineCharacter(LineGlyph line) {
+char acsLetter(LineGlyph line) {
     const auto index = static_cast<std::size_t>(line);
-    if (index == 0 || index >= kAcsLetter.size()) {
-        return 0;
-    }
-    return NCURSES_ACS(kAcsLetter[index]);
+    return index < kAcsLetter.size() ? kAcsLetter[index] : '\0';
 }
 
 } // namespace qv::posix

@@ -1,12 +1,13 @@
 #pragma once
-// The terminal's line-drawing characters for the shapes of code page 437.
+// The letters of the terminal's line-drawing set (the VT100's, which
+// terminfo's acsc maps to each terminal's own) for the shapes of code page
+// 437.
 
 #include "platform/posix/code_page.h"
-#include "platform/posix/curses_api.h"
 
 namespace qv::posix {
 
-// The ACS character of the shape; 0 for none.
-chtype lineCharacter(LineGlyph line);
+// The shape's letter in the VT100 line-drawing set; '\0' for none.
+char acsLetter(LineGlyph line);
 
 } // namespace qv::posix

@@ -1,3 +1,5 @@
+// DOS-form paths to Linux ones: the drive, the separators, names matched
+// without regard to case; apart from the file operations that use them.
 #include "platform/posix/files.h"
 
 #include <cstddef>

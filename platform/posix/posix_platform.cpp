@@ -1,3 +1,4 @@
+// The platform's services routed to the object of each concern.
 #include "platform/posix/posix_platform.h"
 
 #include <climits>

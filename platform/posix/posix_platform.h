@@ -87,8 +87,8 @@ class PosixPlatform final : public platform::Platform {
     platform::Video video_;
     Terminal terminal_;
     FileWatch fileWatch_;
-    Keyboard keyboard_{terminal_, fileWatch_};
-    Clock clock_{terminal_, keyboard_, video_};
+    Keyboard keyboard_{terminal_};
+    Clock clock_{terminal_, keyboard_, fileWatch_, video_};
     Interpreter interpreter_{terminal_};
     ScriptLockFile scriptLock_;
 };

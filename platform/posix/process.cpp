@@ -1,3 +1,4 @@
+// The process on Linux: its command line, environment, speaker and end.
 #include "platform/posix/process.h"
 
 #include <cerrno>

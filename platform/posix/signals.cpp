@@ -1,3 +1,5 @@
+// The signal handlers and the flags they set, which the main line takes at
+// its wait points; apart so that what a handler may do stays in one place.
 #include "platform/posix/signals.h"
 
 #include <algorithm>
@@ -14,7 +16,7 @@ namespace qv::posix::signals {
 
 namespace {
 
-constexpr int kTerminalFd = 1; // the screen's output, where ncurses sets the modes
+constexpr int kTerminalFd = 1; // the screen's output, whose modes the terminal sets
 
 volatile sig_atomic_t endFlag = 0;
 volatile sig_atomic_t hangupFlag = 0;

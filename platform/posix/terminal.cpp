@@ -1,3 +1,6 @@
+// Who has the terminal: the screen's modes entered and left, commands handed
+// the terminal and the screen taken back, the terminal given back at every
+// end as it was found.
 #include "platform/posix/terminal.h"
 
 #include <algorithm>
@@ -37,9 +40,35 @@ bool underGnuScreen() {
     return session != nullptr && *session != '\0';
 }
 
-// A press of the left button and the wheel's notches, each at once: no
-// wait to tell clicks from presses.
-constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED;
+// The shell's modes made raw: no key sends a signal or is echoed, each byte
+// is read as it comes. The output's modes stay the shell's.
+termios rawModes(const termios& shell) {
+    termios raw = shell;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON |
+                                          PARMRK);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+// The colours the description offers: sixteen where 128 attributes find
+// pairs of colours, eight where 64 do.
+ColourDepth colourDepth() {
+    const int colours = tigetnum("colors");
+    const int pairs = tigetnum("pairs");
+    if (!capabilityPresent("setaf") || !capabilityPresent("setab")) {
+        return ColourDepth::None;
+    }
+    if (colours >= 16 && pairs > pairsNeeded(ColourDepth::Sixteen)) {
+        return ColourDepth::Sixteen;
+    }
+    if (colours >= 8 && pairs >= pairsNeeded(ColourDepth::Eight)) {
+        return ColourDepth::Eight;
+    }
+    return ColourDepth::None;
+}
 
 } // namespace
 
@@ -82,82 +111,46 @@ void Terminal::open() {
     }
     inputFlags_ = ::fcntl(0, F_GETFL);
     outputFlags_ = ::fcntl(1, F_GETFL);
-
     waitSettled(settledUntilNs_); // the start's clearing taken in apart
-    std::fflush(stdout);
-    writeAll(1, kMetaSendsEscape);
-    // The library keeps the modes it finds as the shell's, for every
-    // hand-over: the shell's own, not the quiet ones of the start.
+    // The modes kept as the shell's, for every hand-over: the shell's own,
+    // not the quiet ones of the start.
     releaseQuietInput();
-    if (!newterm(nullptr, stdout, stdin)) {
-        writeAll(1, kMetaBack);
+    if (probedColours() < 0) {
         std::fputs(unavailableMessage().c_str(), stderr);
         std::exit(1);
     }
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    // The keypad's mode, so that the keys send what the description names;
-    // the terminal is read by the keyboard itself, never by the library.
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    // No look for typed keys in every refresh (two polls of the terminal a
-    // presentation): a presentation is one write and short, and the keys
-    // are read at the next poll all the same.
-    typeahead(-1);
-    set_escdelay(25); // ncurses waits a whole second for a lone Esc by default
     alternateScreen_ = capabilityPresent("smcup") && !underGnuScreen();
     if (!alternateScreen_) {
         normalCleared_ = false; // our screen is drawn on the normal one
     }
-
-    ColourDepth depth = ColourDepth::None;
-    if (!mono && has_colors() && start_color() == OK) {
-        // The cells around the screen in the terminal's own colours; every
-        // cell of the screen has a pair of its own. It also makes the reset
-        // that ends each refresh ten bytes shorter.
-        use_default_colors();
-        if (COLORS >= 16 && COLOR_PAIRS > pairsNeeded(ColourDepth::Sixteen)) {
-            depth = ColourDepth::Sixteen;
-        } else if (COLORS >= 8 && COLOR_PAIRS >= pairsNeeded(ColourDepth::Eight)) {
-            depth = ColourDepth::Eight;
-        }
-        const int pairs = std::min(pairsNeeded(depth), COLOR_PAIRS - 1);
-        for (short pair = 1; pair <= pairs; ++pair) {
-            short foreground = 0;
-            short background = 0;
-            pairColours(depth, pair, foreground, background);
-            init_pair(pair, foreground, background);
-        }
-    }
-    surface_.setUp(depth, utf8_);
-
-    batchScreenOutput();
-
+    mouseReports_ = capabilityPresent("kmous");
+    screenModes_ = rawModes(shellModes_);
+    writer_.setUp(mono ? ColourDepth::None : colourDepth(), utf8_);
+    takeSize();
+    ::tcsetattr(1, TCSADRAIN, &screenModes_);
+    writeAll(1, enterScreenBytes(alternateScreen_));
+    mouseReporting_ = false;
+    applyMouse(mouseWanted_);
     mode_ = Mode::Shown;
     presenter_.repaintNext();
     presenter_.forgetCursor();
-    signals::setRestore(leaveScreenBytes(!alternateScreen_), shellModes_);
+    signals::setRestore(leaveScreenBytes(alternateScreen_), shellModes_);
     signals::setScreenTaken(true);
-    if (!activeTerminal) {
-        static bool registered = false;
-        if (!registered) {
-            std::atexit(restoreAtExit);
-            registered = true;
-        }
+    static bool registered = false;
+    if (!registered) {
+        std::atexit(restoreAtExit);
+        registered = true;
     }
     activeTerminal = this;
 }
 
-void Terminal::batchScreenOutput() {
-    // Until its screen has once been left and re-entered, ncurses writes its
-    // output at every cursor movement: four or five writes for the clock's
-    // second, each a wake-up of the terminal. Leaving and re-entering before
-    // anything is drawn makes a refresh one write.
-    def_prog_mode();
-    endwin();
-    doupdate();
+void Terminal::takeSize() {
+    winsize size{};
+    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        writer_.setSize(size.ws_row, size.ws_col);
+    } else {
+        writer_.setSize(std::max(tigetnum("lines"), 1), std::max(tigetnum("cols"), 1));
+    }
 }
 
 void Terminal::restoreFileFlags() {
@@ -172,15 +165,21 @@ void Terminal::restoreFileFlags() {
 void Terminal::enter() {
     // Whatever a command left (raw modes, a hidden cursor, the alternate
     // screen, colours, the line-drawing set, mouse reporting, the keypad's
-    // mode), the program's modes come back and the refresh after a full
-    // clear sends everything anew.
+    // mode), the screen's modes come back and the next presentation sends
+    // every cell anew.
     const bool commandRan = mode_ != Mode::HandedAhead;
     restoreFileFlags();
     settleOutput(); // the command's last output apart from the switch
-    writeAll(1, scrubBytes() + kMetaSendsEscape);
-    reset_prog_mode();
+    std::string bytes = scrubBytes();
+    if (commandRan && !alternateScreen_) {
+        // The screen is drawn where the command wrote: what it wrote goes
+        // up into the scrollback first, not drawn over.
+        bytes += clearingBytes();
+    }
+    ::tcsetattr(1, TCSADRAIN, &screenModes_);
+    writeAll(1, bytes + enterScreenBytes(alternateScreen_));
     if (commandRan) {
-        flushinp(); // keys typed for the command that it did not read
+        ::tcflush(0, TCIFLUSH); // keys typed for the command that it did not read
         ++inputFlushes_;
     }
     // Without an alternate screen the next presentation draws on the normal
@@ -189,30 +188,27 @@ void Terminal::enter() {
         normalCleared_ = false;
     }
     signals::setScreenTaken(true);
-    if (mouseWanted_) {
-        applyMouse(true);
-    }
-    clearok(curscr, TRUE);
+    mouseReporting_ = false;
+    applyMouse(mouseWanted_);
     mode_ = Mode::Shown;
     presenter_.repaintNext();
     presenter_.forgetCursor();
 }
 
-void Terminal::retakeFromCommand() {
-    enter();
-    // Since the hand-over the terminal library takes the cursor for visible,
-    // whatever the command did to it: hidden now, so that leaving shows it.
-    curs_set(0);
-}
-
 void Terminal::leave() {
-    curs_set(1);
-    applyMouse(false); // a command and the shell get the terminal without mouse reports
-    def_prog_mode();
+    // A command and the shell get the terminal without mouse reports, with
+    // the cursor; without an alternate screen, our rows erased one by one,
+    // as a clearing leaves the screen.
+    std::string bytes = capability("sgr0") + (mouseReporting_ ? mouseBytes(false) : "") +
+                        capability("cnorm") + capability("rmkx") +
+                        (alternateScreen_ ? capability("rmcup") : eraseRowsBytes()) + kMetaBack;
+    mouseReporting_ = false;
     signals::setScreenTaken(false);
-    endwin();
-    std::fflush(stdout);
-    writeAll(1, kMetaBack);
+    writeAll(1, bytes);
+    ::tcsetattr(1, TCSADRAIN, &shellModes_);
+    if (!alternateScreen_) {
+        normalCleared_ = true;
+    }
     mode_ = Mode::Given;
     presenter_.forgetCursor();
 }
@@ -240,8 +236,11 @@ void Terminal::reportMouse(bool on) {
 }
 
 void Terminal::applyMouse(bool on) {
-    mouseinterval(0);
-    mousemask(on ? kMouseEvents : 0, nullptr);
+    on = on && mouseReports_;
+    if (on != mouseReporting_) {
+        writeAll(1, mouseBytes(on));
+        mouseReporting_ = on;
+    }
 }
 
 void Terminal::serviceSignals() {
@@ -273,11 +272,7 @@ void Terminal::present(const platform::Video& video) {
 }
 
 void Terminal::handleResize() {
-    // The terminal library has no handler of its own for the signal.
-    winsize size{};
-    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-        resizeterm(size.ws_row, size.ws_col);
-    }
+    takeSize();
     presenter_.repaintNext();
     if (mode_ == Mode::Shown && presenter_.lastVideo()) {
         presenter_.present(*presenter_.lastVideo());
@@ -287,7 +282,6 @@ void Terminal::handleResize() {
 void Terminal::repaintAll() {
     presenter_.repaintNext();
     if (mode_ == Mode::Shown && presenter_.lastVideo()) {
-        clearok(curscr, TRUE);
         presenter_.present(*presenter_.lastVideo());
     }
 }
@@ -334,8 +328,7 @@ void Terminal::writeClearing() {
     if (normalCleared_) {
         return;
     }
-    std::fflush(stdout);
-    writeAll(1, clearing());
+    writeAll(1, clearingBytes());
     if (mode_ == Mode::Closed) {
         // The start: the script is read during the pause, which the open
         // waits out, and what is typed meanwhile is not echoed on the
@@ -372,20 +365,10 @@ void Terminal::releaseQuietInput() {
     ::tcsetattr(1, TCSANOW, &shellModes_);
 }
 
-std::string Terminal::clearing() const {
-    // Without an alternate screen the normal screen shows ours: blanked
-    // first, so that no copy of it in our colours scrolls into the
-    // scrollback.
-    return (mode_ != Mode::Closed && !alternateScreen_ ? clearBytes() : std::string()) +
-           clearingBytes();
-}
-
 void Terminal::prepareHandOver() {
     if (mode_ != Mode::Shown || signals::terminalLost() || !::isatty(1)) {
         return;
     }
-    termios keys{};
-    ::tcgetattr(1, &keys);
     leave();
     settleOutput();
     writeClearing();
@@ -393,7 +376,7 @@ void Terminal::prepareHandOver() {
     // not echoed on the cleared terminal, and kept if it takes the screen
     // back. A crash meanwhile still puts the shell's modes back.
     ::tcgetattr(1, &handOverModes_);
-    ::tcsetattr(1, TCSANOW, &keys);
+    ::tcsetattr(1, TCSANOW, &screenModes_);
     signals::setScreenTaken(true);
     mode_ = Mode::HandedAhead;
     presenter_.repaintNext();
@@ -410,7 +393,7 @@ void Terminal::bell() {
         return;
     }
     if (mode_ == Mode::Shown) {
-        beep();
+        writeAll(1, capabilityPresent("bel") ? capability("bel") : std::string("\a"));
         return;
     }
     writeAll(2, "\a");
@@ -436,8 +419,8 @@ void Terminal::restoreModes() {
 void Terminal::handBack() {
     restoreFileFlags();
     ::tcsetattr(1, TCSADRAIN, &shellModes_);
-    std::fflush(stdout);
-    writeAll(1, scrubBytes());
+    // Whatever a command left after the screen was last left goes too.
+    writeAll(1, scrubBytes() + capability("cnorm"));
 }
 
 void Terminal::close(const platform::Video& video) {
@@ -445,16 +428,13 @@ void Terminal::close(const platform::Video& video) {
         if (!signals::terminalLost()) {
             releaseQuietInput(); // ended before the open
         }
+        releaseDescription();
         return;
     }
     if (!signals::terminalLost()) {
         // A hung-up terminal takes nothing more; writing would only fail.
-        if (mode_ != Mode::Shown) {
-            // A command had the terminal last (an end asked while it ran):
-            // taken once more, so that leaving puts back what was found at
-            // the start, whatever the command changed.
-            retakeFromCommand();
-        }
+        // The screen is left once: where a command or the clearing had the
+        // terminal last, it is not entered again only to be left.
         const bool shown = mode_ == Mode::Shown;
         if (shown) {
             if (alternateScreen_) {
@@ -462,19 +442,16 @@ void Terminal::close(const platform::Video& video) {
             }
             leave();
         }
-        // Whatever a command left after the last presentation goes too.
         handBack();
-        std::fflush(stdout);
-        if (!alternateScreen_) {
-            // Our screen is the shell's: blank in the terminal's own colours,
-            // the prompt at the top, below the text the screen holds.
-            writeAll(1, clearBytes() + Presenter::screenText(video, utf8_));
-        } else if (shown) {
-            // The alternate screen took the screen's text away with it.
+        if (shown) {
+            // The alternate screen took the screen's text away with it, and
+            // without one the rows were erased: the text once more, in the
+            // terminal's own colours, the prompt below it.
             writeAll(1, Presenter::screenText(video, utf8_));
         }
     }
     mode_ = Mode::Closed;
+    releaseDescription();
     if (activeTerminal == this) {
         activeTerminal = nullptr;
     }

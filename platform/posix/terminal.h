@@ -1,7 +1,8 @@
 #pragma once
-// The terminal's modes and the moves between them: the screen shown with
-// ncursesw, the terminal handed to commands and taken back, given back at
-// the end.
+// Who has the terminal, and the moves between: the scheduler's screen shown
+// in the terminal's raw modes, the terminal handed to commands and taken
+// back, given back at the end. The cells themselves are the presenter's and
+// the writer's.
 
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 #include <termios.h>
 
 #include "platform/posix/presenter.h"
+#include "platform/posix/screen_writer.h"
 #include "platform/video.h"
 
 namespace qv::posix {
@@ -61,8 +63,8 @@ class Terminal {
     void reportMouse(bool on);
     // Where the screen stands on the terminal, as last presented.
     const Placement& placement() const { return presenter_.placement(); }
-    // The terminal changed its size (a SIGWINCH): the terminal library told
-    // the new size, the screen repainted at once.
+    // The terminal changed its size (a SIGWINCH): the screen repainted at
+    // once on the new size.
     void handleResize();
     // How often the input was flushed (after a command): a read that a wait
     // promised before a flush might find nothing.
@@ -78,30 +80,28 @@ class Terminal {
     // Who has the terminal.
     enum class Mode : uint8_t {
         Closed,      // the shell: never opened, or given back
-        Shown,       // the scheduler, in curses mode, its screen shown
+        Shown,       // the scheduler, in its raw modes, its screen shown
         Given,       // a command (or the shell while stopped)
         HandedAhead, // left and cleared ahead of a command, keys still read raw
     };
 
+    // Into the screen's modes, its next presentation a repaint.
     void enter();
-    // A command had the terminal last: taken once more before the end.
-    void retakeFromCommand();
-    // Leaves curses mode for the shell's modes and the normal screen.
+    // Leaves the screen's modes for the shell's and the normal screen (ours
+    // erased from it where there is no alternate screen).
     void leave();
     // At every end: the modes and file flags found at the start, and nothing
     // a command left set.
     void handBack();
-    // Asks the terminal library for the mouse as wanted, or for none.
+    // Sends the mouse reporting asked for, where it changes.
     void applyMouse(bool on);
-    // Makes the terminal library write each presentation in one write.
-    void batchScreenOutput();
+    // The terminal's size as it tells it, for the writer.
+    void takeSize();
     // Acts on a stop or a continue that came since the last presentation.
     void serviceSignals();
     // Puts back the file status flags found at the start: a command may
     // leave the terminal non-blocking, which would lose the screen's output.
     void restoreFileFlags();
-    // The bytes of the clearing on this terminal.
-    std::string clearing() const;
     // Clears the normal screen into the scrollback, unless it is cleared.
     void writeClearing();
     // Between the start's clearing and the open: keys typed are not echoed.
@@ -118,6 +118,9 @@ class Terminal {
     bool utf8_ = false;
     bool alternateScreen_ = false;
     bool mouseWanted_ = false;
+    bool mouseReporting_ = false; // as last sent
+    bool mouseReports_ = false;   // the terminal can report the mouse
+    termios screenModes_{};       // the raw modes of the screen
     uint32_t inputFlushes_ = 0;
     int monochrome_ = -1;        // unknown until asked
     termios shellModes_{};       // the modes found at the start
@@ -125,8 +128,8 @@ class Terminal {
     int64_t settledUntilNs_ = 0; // no write before this (monotonic ns): the pause
     int inputFlags_ = -1;        // file status flags of standard input and output
     int outputFlags_ = -1;
-    CursesSurface surface_;
-    Presenter presenter_{surface_};
+    ScreenWriter writer_;
+    Presenter presenter_{writer_};
 };
 
 } // namespace qv::posix

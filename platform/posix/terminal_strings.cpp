@@ -1,3 +1,5 @@
+// The terminal's description and the strings made from it for the moves
+// between the screen and the shell.
 #include "platform/posix/terminal_strings.h"
 
 #include <algorithm>
@@ -17,20 +19,35 @@ bool capabilityPresent(const char* name) {
     return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
 }
 
+namespace {
+int probed = -2; // -2: not loaded yet
+} // namespace
+
 int probedColours() {
-    static int colours = -2;
-    if (colours != -2) {
-        return colours;
+    if (probed != -2) {
+        return probed;
     }
-    colours = -1;
+    probed = -1;
     int error = 0;
     if (!::isatty(1) || setupterm(nullptr, 1, &error) != OK) {
-        return colours;
+        return probed;
     }
     if (capabilityPresent("cup")) {
-        colours = std::max(tigetnum("colors"), 0);
+        probed = std::max(tigetnum("colors"), 0);
     }
-    return colours;
+    return probed;
+}
+
+void releaseDescription() {
+    if (cur_term != nullptr) {
+        del_curterm(cur_term);
+        cur_term = nullptr;
+    }
+    probed = -2;
+}
+
+std::string capabilityText(const char* name) {
+    return capabilityPresent(name) ? std::string(tigetstr(name)) : std::string();
 }
 
 namespace {
@@ -64,38 +81,53 @@ std::string scrubBytes() {
     return bytes;
 }
 
-std::string leaveScreenBytes(bool clear) {
-    return capability("sgr0") + capability("cnorm") + capability("rmkx") + capability("rmcup") +
-           kMetaBack + scrubBytes() + (clear ? clearBytes() : std::string());
+std::string enterScreenBytes(bool alternate) {
+    // enacs: where the line-drawing set is shifted in (SO), it is first
+    // named as G1.
+    return (alternate ? capability("smcup") : std::string()) + capability("enacs") +
+           capability("smkx") + capability("civis") + kMetaSendsEscape;
 }
 
-std::string clearBytes() {
-    if (cur_term == nullptr) {
+std::string leaveScreenBytes(bool alternate) {
+    return capability("sgr0") + mouseBytes(false) + capability("cnorm") + capability("rmkx") +
+           (alternate ? capability("rmcup") : eraseRowsBytes()) + kMetaBack + scrubBytes();
+}
+
+namespace {
+int terminalRows() {
+    winsize size{};
+    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+        return size.ws_row;
+    }
+    return std::max(tigetnum("lines"), 1);
+}
+} // namespace
+
+std::string eraseRowsBytes() {
+    if (cur_term == nullptr || !capabilityPresent("cup")) {
         return {};
     }
     // sgr0 first: a terminal erases in the colours last set.
-    const std::string plain = capability("sgr0");
-    if (capabilityPresent("clear")) {
-        return plain + capability("clear");
+    std::string bytes = capability("sgr0");
+    const std::string erase = capability("el");
+    char* address = tigetstr("cup");
+    for (int y = terminalRows() - 1; y >= 0 && !erase.empty(); --y) {
+        bytes += formatted(tiparm(address, y, 0)) + erase;
     }
-    if (capabilityPresent("cup") && capabilityPresent("ed")) {
-        return plain + formatted(tiparm(tigetstr("cup"), 0, 0)) + capability("ed");
-    }
-    return {};
+    return bytes + formatted(tiparm(address, 0, 0));
+}
+
+std::string mouseBytes(bool on) {
+    // Presses, releases and the wheel (1000), reported in SGR's form (1006)
+    // where the terminal knows it, with no limit to the cell's number.
+    return on ? "\033[?1000h\033[?1006h" : "\033[?1006l\033[?1000l";
 }
 
 std::string clearingBytes() {
     if (cur_term == nullptr || !capabilityPresent("cup")) {
         return {};
     }
-    int rows = 0;
-    winsize size{};
-    if (::ioctl(1, TIOCGWINSZ, &size) == 0) {
-        rows = size.ws_row;
-    }
-    if (rows <= 0) {
-        rows = std::max(tigetnum("lines"), 1);
-    }
+    const int rows = terminalRows();
     char* address = tigetstr("cup");
     std::string bytes = formatted(tiparm(address, rows - 1, 0));
     bytes.append(static_cast<std::size_t>(rows), '\n');

@@ -1,6 +1,8 @@
 #pragma once
-// The terminal's strings: its capabilities as bytes to send, and the bytes
-// prepared for the moves between the screen and the shell.
+// The terminal's strings: its description loaded once, its capabilities as
+// bytes to send, and the bytes prepared for the moves between the screen and
+// the shell. Apart from the terminal's modes, so that a signal handler and
+// the writer share them.
 
 #include <cstdint>
 #include <string>
@@ -9,11 +11,16 @@ namespace qv::posix {
 
 // Whether the terminal's description has the string capability.
 bool capabilityPresent(const char* name);
-// The terminal's description before the terminal library starts: whether it
-// can address the cursor at all, and how many colours it has (-1 when
-// unusable). The description stays loaded: the first clearing comes before
-// the library starts.
+// The terminal's description, loaded on the first call: whether it can
+// address the cursor at all, and how many colours it has (-1 when unusable).
+// It stays loaded until releaseDescription: the first clearing, the screen
+// and the keys all read it.
 int probedColours();
+// Frees the loaded description; the next probedColours loads it again.
+void releaseDescription();
+// A capability's text as the description holds it (a key's sequence);
+// empty where the terminal lacks it.
+std::string capabilityText(const char* name);
 // A capability's text, its parameters filled in, as the bytes to send.
 std::string formatted(const char* text);
 // The named capability as bytes to send; empty where the terminal lacks it.
@@ -28,13 +35,22 @@ inline constexpr const char* kMetaBack = "\033[?1036r";
 // attributes, the line-drawing set in G0 or shifted in, mouse reporting,
 // autowrap off.
 std::string scrubBytes();
+// Into the screen's modes: the alternate screen (where `alternate`), the
+// line-drawing set made ready, the keypad's mode that the key sequences of
+// the description need, the cursor hidden, Alt as Esc.
+std::string enterScreenBytes(bool alternate);
 // What leaving the screen sends, prepared for a handler that may only write:
-// plain attributes, the cursor, the keypad's normal mode, the normal screen;
-// then the meta keys and what a command may have left, as on every end; on
-// a terminal without an alternate screen (`clear`), the screen cleared too.
-std::string leaveScreenBytes(bool clear);
-// The whole screen blank in the terminal's default colours, the cursor home.
-std::string clearBytes();
+// plain attributes, the cursor, the keypad's normal mode, the normal screen
+// (where `alternate`; else the rows erased); then the meta keys and what a
+// command may have left, as on every end.
+std::string leaveScreenBytes(bool alternate);
+// Every row of the terminal blank in its default colours, each erased on its
+// own, the cursor home: GNU screen and tmux keep a screen erased whole (ED,
+// clear) in their scrollback, but not one erased row by row.
+std::string eraseRowsBytes();
+// Mouse reporting on (button presses and the wheel, in SGR form where the
+// terminal can) or off.
+std::string mouseBytes(bool on);
 // The clearing: from the last row, as many line feeds as the terminal has
 // rows scroll everything shown into the scrollback; then the cursor home.
 std::string clearingBytes();

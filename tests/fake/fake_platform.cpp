@@ -211,7 +211,6 @@ bool FakePlatform::watchedFileTouched() {
     if (!watchFiles) {
         return true;
     }
-    fileWatch_.takeNotices();
     return fileWatch_.touched();
 }
 

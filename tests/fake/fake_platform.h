@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/file_watch.h"
+#include "fake/fake_file_watch.h"
 #include "platform/posix/script_lock.h"
 
 namespace qv::fake {
@@ -72,8 +72,8 @@ class FakePlatform : public platform::Platform {
     int identityLooks = 0;                  // every fileIdentity
     std::vector<std::string> identityPaths; // the path of each of them
     int pathResolutions = 0;                // every resolvePath
-    // The script is watched by the system's notices, read at each ask, as
-    // the real platform's wait reads them; false: no watch can stand.
+    // The script is watched (a change told by looking at each ask); false: no
+    // watch can stand.
     bool watchFiles = true;
     std::vector<std::string> watchedPaths; // every watchFile
     // The files are read in blocks of at most this many bytes (0: as many
@@ -195,7 +195,7 @@ class FakePlatform : public platform::Platform {
     uint32_t clockMs_ = 12 * 3600 * 1000;
     platform::TickRoutine vector_;
     uint32_t lastTick_ = 0xFFFFFFFF;
-    posix::FileWatch fileWatch_;
+    FakeFileWatch fileWatch_;
     posix::ScriptLockFile scriptLock_;
     std::vector<std::pair<std::string, std::string>> nextEnvironment_;
 };

@@ -60,7 +60,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = qvtakt ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 depends=$(field Depends)
-for library in libc6 libncursesw6 libtinfo6; do
+# Of the terminal library only the terminal's description is used (libtinfo).
+for library in libc6 libtinfo6; do
     grep -Eq "(^|, )$library \(>= [0-9][^)]*\)" <<<"$depends" ||
         fail "Depends lacks $library with a version: $depends"
 done

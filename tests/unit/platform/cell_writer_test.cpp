@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,14 +110,70 @@ TEST(CellWriter, CellsBecomeTheirPlacesAttributesAndGlyphs) {
     }
 }
 
-TEST(CellWriter, OnlyLineDrawingOutsideUtf8NeedsTheLineSet) {
-    EXPECT_TRUE(qv::posix::needsLineSet(0xC4, false));
-    EXPECT_FALSE(qv::posix::needsLineSet(0xC4, true));
-    EXPECT_FALSE(qv::posix::needsLineSet('A', false));
-    CellCodes codes = namedCodes();
-    codes.utf8 = false;
-    const CellChange plain{0, 0, 'A', 0x07};
-    EXPECT_EQ(cellBytes(codes, &plain, 1, 0, 1), "<0,0>[07]A[n]");
+// What a terminal lacks or does otherwise: the line-drawing set outside
+// UTF-8, a last cell that would scroll, a hidden cursor.
+TEST(CellWriter, TerminalsOfOtherKindsGetTheirOwnBytes) {
+    struct Case {
+        const char* name;
+        std::function<void(CellCodes&)> terminal;
+        std::vector<CellChange> changes;
+        int endY, endX;
+        std::string bytes;
+    };
+    const auto lineSet = [](CellCodes& codes) {
+        codes.utf8 = false;
+        codes.lineSet[0xC4] = 'q'; // ─
+        codes.lineSet[0xB3] = 'x'; // │
+        codes.lineSetOn = "{";
+        codes.lineSetOff = "}";
+    };
+    const auto scrolls = [](CellCodes& codes) {
+        codes.lines = 25;
+        codes.columns = 80;
+        codes.lastCellScrolls = true;
+    };
+    const Case cases[] = {
+        {"a run of lines in the set once, left before the way to normal",
+         lineSet,
+         {{0, 0, 0xC4, 0x70}, {0, 1, 0xC4, 0x70}, {0, 2, 'A', 0x70}, {0, 3, 0xB3, 0x70}},
+         0,
+         4,
+         "<0,0>[70]{qq}A{x}[n]"},
+        {"a code outside the set shows its ASCII stand-in",
+         lineSet,
+         {{0, 0, 0xC9, 0x07}},
+         0,
+         1,
+         "<0,0>[07]+[n]"},
+        {"the last cell with autowrap off around it",
+         [&](CellCodes& codes) {
+             scrolls(codes);
+             codes.wrapOff = "(";
+             codes.wrapOn = ")";
+         },
+         {{24, 78, 'a', 0x07}, {24, 79, 'b', 0x07}},
+         0,
+         0,
+         "<24,78>[07]a(b)[n]<0,0>"},
+        {"the last cell left out where autowrap cannot be switched off",
+         scrolls,
+         {{24, 78, 'a', 0x07}, {24, 79, 'b', 0x07}},
+         0,
+         0,
+         "<24,78>[07]a[n]<0,0>"},
+        {"a hidden cursor stays where the last cell left it",
+         [](CellCodes&) {},
+         {{3, 10, '7', 0x1F}},
+         qv::posix::kCursorAnywhere,
+         0,
+         "<3,10>[1F]7[n]"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CellCodes codes = namedCodes();
+        k.terminal(codes);
+        EXPECT_EQ(cellBytes(codes, k.changes.data(), k.changes.size(), k.endY, k.endX), k.bytes);
+    }
 }
 
 } // namespace

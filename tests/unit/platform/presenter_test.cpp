@@ -15,42 +15,83 @@ using qv::posix::Placement;
 using qv::posix::Presenter;
 using qv::posix::sizeNotice;
 
-// A terminal of a size that keeps the cells it was given and counts what
-// the presenter sent.
+// A terminal of a size that keeps what it was sent: each cell's character
+// and attribute (0 where erased to the terminal's own colours), the rows of
+// text, the cursor.
 struct RecordingSurface : qv::posix::Surface {
-    RecordingSurface(int lines, int columns) : lines_(lines), columns_(columns) {}
+    RecordingSurface(int lines, int columns)
+        : lines_(lines), columns_(columns),
+          cells(static_cast<std::size_t>(lines), std::string(static_cast<std::size_t>(columns), '?')),
+          attributes(static_cast<std::size_t>(lines),
+                     std::vector<uint8_t>(static_cast<std::size_t>(columns), 0xEE)) {}
     int lines() const override { return lines_; }
     int columns() const override { return columns_; }
     bool utf8() const override { return true; }
-    void clear() override {
-        cells.clear();
-        texts.clear();
-        ++writes;
+    void present(const qv::posix::Frame& frame) override {
+        ++frames;
+        last.assign(frame.cells, frame.cells + frame.count);
+        if (frame.erase) {
+            for (int y = 0; y < lines_; ++y) {
+                cells[y].assign(static_cast<std::size_t>(columns_), ' ');
+                attributes[y].assign(static_cast<std::size_t>(columns_), 0);
+            }
+            texts.clear();
+        }
+        if (frame.notice) {
+            texts = *frame.notice;
+        }
+        for (const qv::posix::CellChange& change : last) {
+            cells[change.y][change.x] = static_cast<char>(change.character);
+            attributes[change.y][change.x] = change.attribute;
+        }
+        if (frame.showCursor >= 0) {
+            cursorVisible = frame.showCursor;
+        }
+        if (frame.cursorVisible) {
+            cursor = {frame.cursorY, frame.cursorX};
+        }
     }
-    void cell(int y, int x, uint8_t character, uint8_t) override {
-        cells[{y, x}] = character;
-        ++writes;
+    // Row y from column x, n cells: the characters and the attributes.
+    std::string text(int y, int x, int n = 80) const { return cells[y].substr(x, n); }
+    std::vector<uint8_t> attrs(int y, int x, int n = 80) const {
+        return {attributes[y].begin() + x, attributes[y].begin() + x + n};
     }
-    void text(int y, int, const std::string& text) override {
-        texts[y] = text;
-        ++writes;
-    }
-    void showCursor(bool) override { ++writes; }
-    void moveCursor(int, int) override { ++writes; }
-    void send() override { ++writes; }
 
     int lines_;
     int columns_;
-    std::map<std::pair<int, int>, uint8_t> cells;
-    std::map<int, std::string> texts;
-    int writes = 0;
+    std::vector<std::string> cells;
+    std::vector<std::vector<uint8_t>> attributes;
+    std::vector<std::string> texts;
+    std::vector<qv::posix::CellChange> last; // the cells of the last frame
+    int frames = 0;
+    int cursorVisible = -1;
+    std::pair<int, int> cursor{-1, -1};
 };
+
+// Video row `row` as the terminal shows it: characters and attributes.
+std::string videoText(const Video& video, int row) {
+    std::string text;
+    for (int column = 0; column < 80; ++column) {
+        text += static_cast<char>(video.charAt(row, column));
+    }
+    return text;
+}
+std::vector<uint8_t> videoAttrs(const Video& video, int row) {
+    std::vector<uint8_t> attrs;
+    for (int column = 0; column < 80; ++column) {
+        attrs.push_back(video.attrAt(row, column));
+    }
+    return attrs;
+}
 
 // Each row's first cell names the row: 'A' for row 0 to 'Y' for row 24.
 Video namedRows() {
     Video video;
     for (int row = 0; row < qv::platform::kScreenRows; ++row) {
-        video.putCell(row, 0, static_cast<uint8_t>('A' + row), 0x1F);
+        for (int column = 0; column < 80; ++column) {
+            video.putCell(row, column, static_cast<uint8_t>(column == 0 ? 'A' + row : ' '),
+                          static_cast<uint8_t>(column == 0 ? 0x1F : 0x07));
+        }
     }
     video.setCursorShape(qv::platform::kHiddenCursorShape);
     return video;
@@ -75,18 +116,19 @@ TEST(Presenter, PlacesTheScreenOnEachSizeBothWays) {
         const Placement& placement = presenter.placement();
         if (k.droppedRow == 99) {
             EXPECT_EQ(placement.fit, Placement::Fit::TooSmall);
-            EXPECT_TRUE(surface.cells.empty());
+            EXPECT_TRUE(surface.last.empty());
             ASSERT_FALSE(surface.texts.empty());
-            EXPECT_NE(surface.texts.begin()->second.find("qvtakt needs"), std::string::npos);
+            EXPECT_NE(surface.texts.front().find("qvtakt needs"), std::string::npos);
             for (int y = 0; y < k.lines; ++y) {
                 EXPECT_EQ(placement.videoRow(y), -1) << y;
+                EXPECT_EQ(surface.text(y, 0, k.columns), std::string(k.columns, ' ')) << y;
             }
             continue;
         }
         EXPECT_TRUE(surface.texts.empty());
         EXPECT_EQ(placement.originRow, k.originRow);
         EXPECT_EQ(placement.originColumn, k.originColumn);
-        int shownRows = 0;
+        std::vector<bool> shows(static_cast<std::size_t>(k.lines), false);
         for (int row = 0; row < qv::platform::kScreenRows; ++row) {
             const int y = placement.terminalRow(row);
             if (row == k.droppedRow) {
@@ -94,116 +136,97 @@ TEST(Presenter, PlacesTheScreenOnEachSizeBothWays) {
                 continue;
             }
             ASSERT_GE(y, 0) << row;
-            EXPECT_EQ((surface.cells[{y, k.originColumn}]), 'A' + row) << row;
+            shows[static_cast<std::size_t>(y)] = true;
+            EXPECT_EQ(surface.text(y, k.originColumn), videoText(video, row)) << row;
+            EXPECT_EQ(surface.attrs(y, k.originColumn), videoAttrs(video, row)) << row;
             // A click on the terminal's row finds the video row it shows.
             EXPECT_EQ(placement.videoRow(y), row) << y;
-            ++shownRows;
         }
-        EXPECT_EQ(static_cast<int>(surface.cells.size()), shownRows * 80);
+        // Around the screen the terminal is erased, in its own colours.
+        for (int y = 0; y < k.lines; ++y) {
+            const std::string left = surface.text(y, 0, k.originColumn);
+            EXPECT_EQ(left, std::string(left.size(), ' ')) << y;
+            if (!shows[static_cast<std::size_t>(y)]) {
+                EXPECT_EQ(surface.attrs(y, 0, k.columns), std::vector<uint8_t>(k.columns, 0)) << y;
+            }
+        }
         EXPECT_EQ(placement.videoColumn(k.originColumn), 0);
         EXPECT_EQ(placement.videoColumn(k.originColumn + 79), 79);
         EXPECT_EQ(placement.videoColumn(k.originColumn - 1), -1);
         EXPECT_EQ(placement.videoColumn(k.originColumn + 80), -1);
         EXPECT_EQ(placement.videoRow(k.originRow - 1), -1);
-        EXPECT_EQ(placement.videoRow(k.originRow + shownRows), -1);
     }
 }
 
-TEST(Presenter, SendsOnlyWhatChanged) {
+TEST(Presenter, SendsOnlyWhatChangedAndNothingWhenNothingDid) {
+    RecordingSurface surface(27, 100); // centred: terminal places, not video ones
+    Presenter presenter(surface);
+    Video video = namedRows();
+    presenter.present(video);
+    ASSERT_EQ(surface.frames, 1);
+    presenter.present(video);
+    EXPECT_EQ(surface.frames, 1) << "nothing changed, nothing sent";
+
+    // The clock's second: two cells, one of them written again as it was.
+    video.putCell(3, 7, 'x', 0x1F);
+    video.putCell(3, 8, ' ', 0x07);
+    video.putCell(5, 2, 'y', 0x4E);
+    presenter.present(video);
+    ASSERT_EQ(surface.frames, 2);
+    ASSERT_EQ(surface.last.size(), 2u) << "only the changed cells";
+    for (int row = 0; row < qv::platform::kScreenRows; ++row) {
+        EXPECT_EQ(surface.text(row + 1, 10), videoText(video, row)) << row;
+        EXPECT_EQ(surface.attrs(row + 1, 10), videoAttrs(video, row)) << row;
+    }
+    // Another video memory (the saved screen's) is compared cell by cell,
+    // whatever its rows' versions say.
+    Video other = video;
+    other.putCell(9, 9, 'z', 0x70);
+    presenter.present(other);
+    EXPECT_EQ(surface.text(10, 19, 1), "z");
+    EXPECT_EQ(surface.last.size(), 1u);
+}
+
+TEST(Presenter, ARepaintErasesWhatElseWroteAndSendsEveryCell) {
     RecordingSurface surface(25, 80);
     Presenter presenter(surface);
     Video video = namedRows();
+    presenter.present(video);
+    surface.cells[4] = std::string(80, '#'); // a command's background job wrote
+    surface.texts = {"stray"};
+    presenter.repaintNext();
+    presenter.present(video);
+    EXPECT_EQ(surface.last.size(), 25u * 80u);
+    EXPECT_TRUE(surface.texts.empty());
+    EXPECT_EQ(surface.text(4, 0), videoText(video, 4));
+}
+
+TEST(Presenter, TheCursorShowsWhereVideoMemoryHasIt) {
+    RecordingSurface surface(27, 100);
+    Presenter presenter(surface);
+    Video video = namedRows(); // hidden
+    presenter.present(video);
+    EXPECT_EQ(surface.cursorVisible, 0);
     video.setCursor(19, 5);
     video.setCursorShape(qv::platform::kNormalCursorShape);
     presenter.present(video);
-    surface.writes = 0;
+    EXPECT_EQ(surface.cursorVisible, 1);
+    EXPECT_EQ(surface.cursor, (std::pair{20, 15}));
+    // Moved alone: a presentation of its own, no cell in it.
+    video.setCursor(19, 6);
     presenter.present(video);
-    EXPECT_EQ(surface.writes, 0) << "nothing changed, nothing sent";
-
-    video.putCell(3, 7, 'x', 0x1F);
-    surface.cells.clear();
+    EXPECT_TRUE(surface.last.empty());
+    EXPECT_EQ(surface.cursor, (std::pair{20, 16}));
+    // Forgotten (a command had the terminal): shown again at once.
+    const int frames = surface.frames;
+    presenter.forgetCursor();
+    surface.cursorVisible = -1;
     presenter.present(video);
-    EXPECT_EQ(surface.cells.size(), 1u);
-    EXPECT_EQ((surface.cells[{3, 7}]), 'x');
-    // the cell, the cursor put back where it shows, the send
-    EXPECT_EQ(surface.writes, 3);
-
-    surface.writes = 0;
-    presenter.repaintNext();
-    presenter.present(video);
-    EXPECT_EQ(surface.cells.size(), 25u * 80u);
-}
-
-// A terminal that writes changed cells itself where the presenter lets it.
-struct DirectSurface : RecordingSurface {
-    using RecordingSurface::RecordingSurface;
-    bool sendCells(const qv::posix::CellChange* changes, std::size_t count, bool visible, int y,
-                   int x, bool clearFirst) override {
-        sent.assign(changes, changes + count);
-        cursor = visible ? std::pair{y, x} : std::pair{-1, -1};
-        cleared = clearFirst;
-        ++direct;
-        return true;
-    }
-    void showCursor(bool visible) override { cursorVisible = visible ? 1 : 0; }
-    int cursorVisible = -1;
-    std::vector<qv::posix::CellChange> sent;
-    std::pair<int, int> cursor;
-    bool cleared = false;
-    int direct = 0;
-};
-
-TEST(Presenter, OrdinaryChangesGoStraightToTheTerminal) {
-    DirectSurface surface(27, 100); // centred: terminal places, not video ones
-    Presenter presenter(surface);
-    Video video = namedRows();
+    EXPECT_EQ(surface.frames, frames + 1);
+    EXPECT_EQ(surface.cursorVisible, 1);
     video.setCursorShape(qv::platform::kHiddenCursorShape);
     presenter.present(video);
-    // A repaint: every cell on a cleared terminal, the cursor hidden first.
-    ASSERT_EQ(surface.direct, 1);
-    EXPECT_TRUE(surface.cleared);
-    EXPECT_EQ(surface.sent.size(), 25u * 80u);
-    EXPECT_EQ(surface.sent.front().y, 1);
-    EXPECT_EQ(surface.sent.front().x, 10);
     EXPECT_EQ(surface.cursorVisible, 0);
-    EXPECT_EQ(surface.writes, 0) << "nothing through the library's refresh";
-    surface.direct = 0;
-
-    video.putCell(3, 7, 'x', 0x1F);
-    video.putCell(3, 8, 'y', 0x4E);
-    surface.writes = 0;
-    presenter.present(video);
-    ASSERT_EQ(surface.direct, 1);
-    EXPECT_EQ(surface.writes, 0) << "no cell drawn, nothing sent besides";
-    ASSERT_EQ(surface.sent.size(), 2u);
-    EXPECT_EQ(surface.sent[0].y, 4);
-    EXPECT_EQ(surface.sent[0].x, 17);
-    EXPECT_EQ(surface.sent[1].character, 'y');
-    EXPECT_EQ(surface.sent[1].attribute, 0x4E);
-    EXPECT_EQ(surface.cursor, (std::pair{-1, -1}));
-
-    presenter.present(video);
-    EXPECT_EQ(surface.direct, 1) << "nothing changed, nothing sent";
-
-    // The cursor shown for the first time, and many rows at once, are the
-    // library's; a visible cursor that stays goes along.
-    video.setCursor(5, 2);
-    video.setCursorShape(qv::platform::kNormalCursorShape);
-    video.putCell(0, 1, 'z', 0x07);
-    presenter.present(video);
-    EXPECT_EQ(surface.direct, 1);
-    EXPECT_EQ((surface.cells[{1, 11}]), 'z');
-    video.putCell(0, 2, 'w', 0x07);
-    presenter.present(video);
-    EXPECT_EQ(surface.direct, 2);
-    EXPECT_EQ(surface.cursor, (std::pair{6, 12}));
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            video.putCell(row, column, '#', 0x07);
-        }
-    }
-    presenter.present(video);
-    EXPECT_EQ(surface.direct, 2);
 }
 
 TEST(Presenter, TooSmallShowsTheNoticeOnceAndThenNothing) {
@@ -211,9 +234,10 @@ TEST(Presenter, TooSmallShowsTheNoticeOnceAndThenNothing) {
     Presenter presenter(surface);
     const Video video = namedRows();
     presenter.present(video);
-    surface.writes = 0;
+    EXPECT_EQ(surface.texts, sizeNotice(40, true));
+    EXPECT_EQ(surface.cursorVisible, 0);
     presenter.present(video);
-    EXPECT_EQ(surface.writes, 0);
+    EXPECT_EQ(surface.frames, 1);
 }
 
 TEST(SizeNotice, TheSizeNeededIsWholeOnEveryWidth) {

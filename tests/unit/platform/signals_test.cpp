@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/posix/clock.h"
 #include "platform/posix/file_watch.h"
 #include "platform/posix/interpreter.h"
 #include "platform/posix/keyboard.h"
@@ -70,9 +71,10 @@ class Signals : public ::testing::Test {
 
     qv::posix::Terminal terminal; // never opened
     qv::posix::FileWatch watch;
-    qv::posix::Keyboard keyboard{terminal, watch};
+    qv::posix::Keyboard keyboard{terminal};
     qv::posix::Interpreter interpreter{terminal};
     qv::platform::Video video;
+    qv::posix::Clock clock{terminal, keyboard, watch, video};
 };
 
 TEST_F(Signals, EndSignalsAreEscOnEveryPoll) {
@@ -142,11 +144,11 @@ TEST_F(Signals, AHungUpInputIsAHangUp) {
     {
         StandInTerminal input(0);
         ASSERT_TRUE(input.ready());
-        keyboard.waitForInput(20000);
+        clock.waitForInput(20000);
         endedWhileOpen = signals::endRequested();
         input.closeMaster();
         const auto before = std::chrono::steady_clock::now();
-        keyboard.waitForInput(5000000);
+        clock.waitForInput(5000000);
         waited = std::chrono::steady_clock::now() - before;
         endedAfterClose = signals::endRequested();
     }

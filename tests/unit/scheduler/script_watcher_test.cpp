@@ -120,9 +120,6 @@ TEST_F(ScriptWatcherTest, WithoutAWatchLooksAtTheFileOnceASecondAndReadsOnlyACha
 // Watched, the idle scheduler looks at nothing: only what the system tells
 // of (the script's contents or times, a name of its folder) leads to a look.
 TEST_F(ScriptWatcherTest, WatchedScriptIsLookedAtOnlyAfterAChangeIsTold) {
-    if (!posix::FileWatch().watch(workingDirectory_.path() / "QVTAKT.TKT")) {
-        GTEST_SKIP() << "this file system sends no change notices";
-    }
     writeScript("", "QVTAKT.LOG");
     fake.setTime(12, 30, 10);
     start("13:00,echo a\n");
@@ -305,9 +302,6 @@ TEST_F(ScriptWatcherTest, NameFoundWithoutRegardToCaseIsMatchedOnceWhileTheFileS
 // Watched, a name gone is matched again only when the folder's names change,
 // and the file found under other letters is watched by its own.
 TEST_F(ScriptWatcherTest, WatchedNameGoneIsMatchedAgainOnlyWhenTheFolderChanges) {
-    if (!posix::FileWatch().watch(workingDirectory_.path() / "QVTAKT.TKT")) {
-        GTEST_SKIP() << "this file system sends no change notices";
-    }
     fake.setTime(12, 30, 10);
     start("13:00,echo a\n", "qvtakt.tkt");
     int resolutionsBefore = 0;
@@ -358,9 +352,6 @@ void PrintTo(const NameCase& c, std::ostream* out) {
 class NameAppears : public ScriptWatcherTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(NameAppears, ANameTheStartWouldTakeFirstIsSwitchedTo) {
-    if (!posix::FileWatch().watch(workingDirectory_.path() / "QVTAKT.TKT")) {
-        GTEST_SKIP() << "this file system sends no change notices";
-    }
     const NameCase& c = GetParam();
     fake.setTime(12, 30, 10);
     start("13:00,echo old\n", c.read);

@@ -83,13 +83,12 @@ TEST_P(DayStep, CatchesUpOnlyTheTasksOfItsDay) {
     EXPECT_EQ(ranCommands(), GetParam().ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DayStep,
-                         ::testing::Values(StepCase{"Tuesday", {2027, 1, 5}, {"b-work", "d-tuesday"}},
-                                           StepCase{"Wednesday", {2027, 1, 6}, {"b-work"}},
-                                           StepCase{"Saturday", {2027, 1, 9}, {"a-weekend"}}),
-                         [](const ::testing::TestParamInfo<StepCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, DayStep,
+    ::testing::Values(StepCase{"Tuesday", {2027, 1, 5}, {"b-work", "d-tuesday"}},
+                      StepCase{"Wednesday", {2027, 1, 6}, {"b-work"}},
+                      StepCase{"Saturday", {2027, 1, 9}, {"a-weekend"}}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DayRuns, NothingOnAWeekWithoutTheDayAndTheBannerNamesTheDayAhead) {
     read("Mi 08:00,only-wednesday\n");
