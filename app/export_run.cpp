@@ -40,6 +40,8 @@ struct Schedule {
 // SIGKILL this much later.
 constexpr int kKillAfterSeconds = 10;
 
+// The command's word in a name: "qvtakt-NNNNN-" and it stay within the 52
+// characters a CronJob's name may have.
 constexpr std::size_t kNameWord = 20;
 
 std::string utf8Command(const TaskList& tasks, uint16_t i) {
