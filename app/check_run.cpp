@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/settings.h"
+#include "foundation/time_text.h"
 #include "foundation/utf8_text.h"
 #include "logbook/log_book.h"
 #include "scheduler/task_runner.h"
@@ -63,6 +64,7 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
         platform.writeOutputStream(utf8 ? text : platform.localeText(text));
     };
     std::string report;
+    // What the script says for all its tasks comes before them.
     const ScriptDirectives& directives = tasks.directives();
     if (!directives.onFailWritten.empty()) {
         report += "ONFAIL   ";
@@ -70,6 +72,13 @@ uint16_t runCheck(platform::Platform& platform, const Settings& settings) {
                       ? cp437ToUtf8(directives.onFail)
                       : directives.onFailWritten;
         report += "\n";
+    }
+    if (directives.limitLine != 0) {
+        const uint32_t limit = directives.limitSeconds;
+        report += "LIMIT    " + timeText({static_cast<uint8_t>(limit / 3600),
+                                           static_cast<uint8_t>(limit / 60 % 60),
+                                           static_cast<uint8_t>(limit % 60), 0});
+        report += limit == 0 ? "  (no limit)\n" : "\n";
     }
     std::string_view previousMinute;
     DaySet earlierDays = 0; // the days earlier entries of the minute run on

@@ -40,6 +40,8 @@ struct Schedule {
 // SIGKILL this much later.
 constexpr int kKillAfterSeconds = 10;
 
+// The command's word in a name: "qvtakt-NNNNN-" and it stay within the 52
+// characters a CronJob's name may have.
 constexpr std::size_t kNameWord = 20;
 
 std::string utf8Command(const TaskList& tasks, uint16_t i) {
@@ -49,8 +51,8 @@ std::string utf8Command(const TaskList& tasks, uint16_t i) {
 // The command's first word, as a unit or object name may hold it.
 std::string nameWord(const std::string& command) {
     std::string word = command.substr(0, command.find_first_of(" \t"));
-    word = word.substr(word.find_last_of('/') == std::string::npos ? 0
-                                                                   : word.find_last_of('/') + 1);
+    word =
+        word.substr(word.find_last_of('/') == std::string::npos ? 0 : word.find_last_of('/') + 1);
     std::string name;
     for (const char c : word) {
         const bool letter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -93,9 +95,9 @@ Schedule scheduleOf(const TaskList& tasks, const Settings& settings) {
         const std::string command = utf8Command(tasks, i);
         const std::string written = tasks.writtenCommand(i);
         const std::string shownCp437 = tasks.shownEntry(i);
-        const std::string shown =
-            cp437ToUtf8(shownCp437.substr(0, shownCp437.size() - TaskList::commandOf(entry).size())) +
-            command;
+        const std::string shown = cp437ToUtf8(shownCp437.substr(
+                                      0, shownCp437.size() - TaskList::commandOf(entry).size())) +
+                                  command;
         const std::string_view minute = entry.substr(0, 5);
         if (n == 1 || minute != previousMinute) {
             earlier = 0;
@@ -153,28 +155,9 @@ std::string cronDays(DaySet days) {
     if (days == kEveryDay) {
         return "*";
     }
-    const auto on = [days](int cronDay) { return onDay(days, (cronDay + 6) % kDaysInWeek); };
-    std::string text;
-    for (int d = 0; d < kDaysInWeek;) {
-        if (!on(d)) {
-            ++d;
-            continue;
-        }
-        int end = d;
-        while (end + 1 < kDaysInWeek && on(end + 1)) {
-            ++end;
-        }
-        if (!text.empty()) {
-            text += ',';
-        }
-        text += static_cast<char>('0' + d);
-        if (end > d) {
-            text += end > d + 1 ? '-' : ',';
-            text += static_cast<char>('0' + end);
-        }
-        d = end + 1;
-    }
-    return text;
+    return joinedDays(days, 6, ",", "-", [](int day) {
+        return std::string(1, static_cast<char>('0' + (day + 1) % kDaysInWeek));
+    });
 }
 
 // systemd's weekdays, Monday first: Mon..Fri, Sat,Sun; empty for all.
@@ -183,27 +166,8 @@ std::string systemdDays(DaySet days) {
         return std::string();
     }
     static const char* const kNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    std::string text;
-    for (int d = 0; d < kDaysInWeek;) {
-        if (!onDay(days, d)) {
-            ++d;
-            continue;
-        }
-        int end = d;
-        while (end + 1 < kDaysInWeek && onDay(days, end + 1)) {
-            ++end;
-        }
-        if (!text.empty()) {
-            text += ',';
-        }
-        text += kNames[d];
-        if (end > d) {
-            text += end > d + 1 ? ".." : ",";
-            text += kNames[end];
-        }
-        d = end + 1;
-    }
-    return text;
+    return joinedDays(days, 0, ",", "..",
+                      [](int day) { return std::string(kNames[static_cast<std::size_t>(day)]); });
 }
 
 std::string clockTime(const Carried& task) {
@@ -241,7 +205,8 @@ std::string headerComment(Target target, const Schedule& schedule, const std::st
     }
     if (!lock.empty()) {
         text += "# One at a time, as in qvtakt: a task due while another runs is left out\n"
-                "# (flock -n " + lock + ").\n";
+                "# (flock -n " +
+                lock + ").\n";
     }
     for (const std::string& left : schedule.notCarried) {
         text += "# Not carried: " + left + "\n";
@@ -264,8 +229,8 @@ std::string cronTab(const Schedule& schedule, const std::string& folder, const s
     for (const Carried& task : schedule.carried) {
         text += "# " + task.shown + "\n";
         // cron turns every % not behind a backslash into a line end.
-        text += replaced(std::to_string(task.minutes) + " " + std::to_string(task.hours) +
-                             " * * " + cronDays(task.days) + " cd " + shellQuoted(folder) +
+        text += replaced(std::to_string(task.minutes) + " " + std::to_string(task.hours) + " * * " +
+                             cronDays(task.days) + " cd " + shellQuoted(folder) +
                              " && /usr/bin/flock -n " + shellQuoted(lock) + " " +
                              timeoutPrefix(schedule) + "/bin/sh -c " + shellQuoted(task.command),
                          '%', "\\%");
@@ -306,7 +271,7 @@ std::string systemdQuoted(const std::string& text) {
 std::string systemdValue(const std::string& text) {
     std::string value;
     for (const char c : text) {
-        value += c == '%' ? std::string("%%")
+        value += c == '%'                               ? std::string("%%")
                  : static_cast<unsigned char>(c) < 0x20 ? std::string(" ")
                                                         : std::string(1, c);
     }
@@ -319,8 +284,8 @@ std::string systemdLimit(const Schedule& schedule) {
     if (schedule.limitSeconds == 0) {
         return std::string();
     }
-    return "TimeoutStartSec=" + std::to_string(schedule.limitSeconds) + "s\nTimeoutStopSec=" +
-           std::to_string(kKillAfterSeconds) + "s\n";
+    return "TimeoutStartSec=" + std::to_string(schedule.limitSeconds) +
+           "s\nTimeoutStopSec=" + std::to_string(kKillAfterSeconds) + "s\n";
 }
 
 bool writeSystemd(platform::Platform& platform, const Schedule& schedule, const std::string& header,
@@ -329,22 +294,22 @@ bool writeSystemd(platform::Platform& platform, const Schedule& schedule, const 
     bool good = true;
     for (const Carried& task : schedule.carried) {
         const std::string description =
-            "Description=" + systemdValue("qvtakt task " + task.shown) + "\n";
+            // A backslash at the end would join the next line to it.
+            "Description=" + systemdValue(replaced("qvtakt task " + task.shown, '\\', "/")) + "\n";
         const std::string service = header + "[Unit]\n" + description + "\n[Service]\n" +
-                                    "Type=oneshot\n" + "WorkingDirectory=" +
-                                    systemdValue(folder) + "\n" +
-                                    "ExecStart=/usr/bin/flock -n " + systemdQuoted(lock) +
+                                    "Type=oneshot\n" + "WorkingDirectory=" + systemdValue(folder) +
+                                    "\n" + "ExecStart=/usr/bin/flock -n " + systemdQuoted(lock) +
                                     " /bin/sh -c " + systemdQuoted(task.command) + "\n" +
                                     systemdLimit(schedule);
         const std::string days = systemdDays(task.days);
-        const std::string calendar = (days.empty() ? "" : days + " ") + "*-*-* " +
-                                     clockTime(task) + (zone.empty() ? "" : " " + zone);
+        const std::string calendar = (days.empty() ? "" : days + " ") + "*-*-* " + clockTime(task) +
+                                     (zone.empty() ? "" : " " + zone);
         const std::string timer = header + "[Unit]\n" + description + "\n[Timer]\n" +
                                   "OnCalendar=" + calendar + "\n" + "AccuracySec=1s\n" +
                                   "Persistent=false\n" + "Unit=" + task.name + ".service\n" +
                                   "\n[Install]\nWantedBy=timers.target\n";
-        for (const auto& [name, bytes] : {std::pair{task.name + ".service", service},
-                                          std::pair{task.name + ".timer", timer}}) {
+        for (const auto& [name, bytes] :
+             {std::pair{task.name + ".service", service}, std::pair{task.name + ".timer", timer}}) {
             if (platform.writeWholeFile(name, bytes)) {
                 names += name + "\n";
             } else {
@@ -376,20 +341,25 @@ std::string yamlQuoted(const std::string& text) {
     return quoted + "\"";
 }
 
-std::string kubernetes(const Schedule& schedule, const std::string& folder,
-                       const std::string& zone, const std::string& image) {
+std::string kubernetes(const Schedule& schedule, const std::string& folder, const std::string& zone,
+                       const std::string& image) {
     std::string text;
     for (const Carried& task : schedule.carried) {
         text += "---\n"
-                "# " + replaced(task.shown, '\n', " ") + "\n"
+                "# " +
+                replaced(task.shown, '\n', " ") +
+                "\n"
                 "apiVersion: batch/v1\n"
                 "kind: CronJob\n"
                 "metadata:\n"
-                "  name: " + task.name + "\n"
+                "  name: " +
+                task.name +
+                "\n"
                 "spec:\n"
-                "  schedule: " + yamlQuoted(std::to_string(task.minutes) + " " +
-                                            std::to_string(task.hours) + " * * " +
-                                            cronDays(task.days)) + "\n";
+                "  schedule: " +
+                yamlQuoted(std::to_string(task.minutes) + " " + std::to_string(task.hours) +
+                           " * * " + cronDays(task.days)) +
+                "\n";
         if (!zone.empty()) {
             text += "  timeZone: " + yamlQuoted(zone) + "\n";
         }
@@ -408,13 +378,18 @@ std::string kubernetes(const Schedule& schedule, const std::string& folder,
                 "        spec:\n"
                 "          restartPolicy: Never\n";
         if (schedule.limitSeconds != 0) {
-            text += "          terminationGracePeriodSeconds: " +
-                    std::to_string(kKillAfterSeconds) + "\n";
+            text +=
+                "          terminationGracePeriodSeconds: " + std::to_string(kKillAfterSeconds) +
+                "\n";
         }
         text += "          containers:\n"
                 "            - name: task\n"
-                "              image: " + yamlQuoted(image) + "\n"
-                "              workingDir: " + yamlQuoted(folder) + "\n"
+                "              image: " +
+                yamlQuoted(image) +
+                "\n"
+                "              workingDir: " +
+                yamlQuoted(folder) +
+                "\n"
                 "              command: [\"/bin/sh\", \"-c\", " +
                 yamlQuoted(replaced(task.command, '$', "$$")) + "]\n";
     }
@@ -439,10 +414,9 @@ uint16_t exportTasks(platform::Platform& platform, const Settings& settings,
     const std::string zone = platform.timeZoneName();
     const Target target = settings.exportTo;
     // One lock for every task of the script, beside it.
-    const std::string lock =
-        target == Target::Kubernetes ? std::string()
-                                     : folder + (folder.size() > 1 ? "/" : "") + "." + script +
-                                           ".lock";
+    const std::string lock = target == Target::Kubernetes
+                                 ? std::string()
+                                 : folder + (folder.size() > 1 ? "/" : "") + "." + script + ".lock";
     const std::string header = headerComment(target, schedule, scriptPath, zone, lock);
     switch (target) {
     case Target::Cron:
@@ -457,9 +431,9 @@ uint16_t exportTasks(platform::Platform& platform, const Settings& settings,
     }
     case Target::Kubernetes: {
         std::string image = platform.environment("QVTAKT_IMAGE");
-        platform.writeOutputStream(header +
-                                   kubernetes(schedule, folder, zone,
-                                              image.empty() ? "debian:bookworm-slim" : image));
+        platform.writeOutputStream(
+            header +
+            kubernetes(schedule, folder, zone, image.empty() ? "debian:bookworm-slim" : image));
         break;
     }
     case Target::None:

@@ -18,7 +18,6 @@ class TaskList;
 // written, else 1.
 uint16_t runExport(platform::Platform& platform, const Settings& settings);
 // The same for a task list read already; 1 where a file could not be written.
-uint16_t exportTasks(platform::Platform& platform, const Settings& settings,
-                     const TaskList& tasks);
+uint16_t exportTasks(platform::Platform& platform, const Settings& settings, const TaskList& tasks);
 
 } // namespace qv

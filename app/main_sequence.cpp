@@ -5,6 +5,7 @@
 #include "app/check_run.h"
 #include "app/core.h"
 #include "app/export_run.h"
+#include "app/one_scheduler.h"
 #include "app/options.h"
 #include "app/plan_run.h"
 #include "logbook/log_book.h"
@@ -59,6 +60,9 @@ void openJournal(Core& core) {
         platform.writeErrorStream(platform.noTerminalMessage());
         core.exit.endProgram(1);
     }
+    // A second scheduler on the script ends here, before it touches the
+    // terminal; only what runs the scheduler comes this far.
+    const std::string lockNotice = claimScript(platform, core.settings, core.exit);
     // The platform clears, with no process: nothing the shell showed is lost.
     core.launcher.clearScreen();
     // The minute the scheduler starts in is not served on the day of the start.
@@ -70,16 +74,22 @@ void openJournal(Core& core) {
                                              &core.watcher.readIdentity());
     core.layout.setupScreen();
     reportScriptReading(core.settings, core.screen, core.exit, reading);
+    platform.setCommandLimit(core.tasks.directives().limitSeconds);
     core.layout.drawScreenFrame();
     core.layout.drawInfoValues();
     core.fields.startLiveFields(core.settings, core.layout.panelAttr(), core.layout.barAttr());
-    // One line has room for one: the script decides what runs, so it first.
+    // One line has room for one: told last, what root runs (the script
+    // first, since it decides what runs) is the weightier notice.
     if (scriptOpenToOthers(platform, core.settings.scriptName)) {
         core.statusLine.tell(scriptOpenStatus(core.settings.shownScriptName));
     } else if (logBookOpenToOthers(platform, core.settings)) {
         core.statusLine.tell(logBookOpenStatus(core.settings));
     }
     openJournal(core);
+    // Last: a state folder that is missing is told by the journal already.
+    if (!lockNotice.empty() && core.statusLine.wanted().empty()) {
+        core.statusLine.tell(lockNotice);
+    }
     core.tickHandler.lookAhead(platform.readClock());
     runScheduler(platform, core.tasks, core.pickList, core.tickHandler, core.runner, core.logBook,
                  core.layout, &core.watcher);

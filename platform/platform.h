@@ -64,6 +64,16 @@ struct RunResult {
     uint8_t code = 0;     // exit code, or the number of the signal that ended it
 };
 
+// Whether this process may run the scheduler on a script: it holds the
+// script's lock, another process does (holder: its number, 0 when it could
+// not be read), or no lock can be had here (reason says why).
+struct ScriptLock {
+    enum class State : uint8_t { Taken, Held, Unavailable };
+    State state = State::Unavailable;
+    uint32_t holder = 0;
+    std::string reason;
+};
+
 // What tells one state of a file from another: its contents changed (time
 // or size) or another file stands in its place (device and inode).
 struct FileIdentity {
@@ -237,6 +247,10 @@ class Platform {
     virtual std::string stateFile(const std::string& dosPath, const std::string& suffix,
                                   std::string& reason) = 0;
 
+    // Takes the lock of the script of that name (its real path, as for
+    // stateFile, ".lock") for the rest of the process; the system drops it
+    // when the process ends, however it ends. Commands do not inherit it.
+    virtual ScriptLock lockScript(const std::string& dosPath) = 0;
     // --- The run journal ---------------------------------------------------
     // Appends the bytes in one write to the file at that path as the system
     // names it (no DOS form), created with mode 0600 when missing; whole or
@@ -271,6 +285,10 @@ class Platform {
     // waits for it. The command owns the terminal meanwhile; afterwards video
     // memory is blank and the next presentation repaints everything.
     virtual RunResult runInterpreter(const std::string& line) = 0;
+    // The longest a command of runInterpreter may run from now on, in
+    // seconds; 0: no limit. Past it the command's processes are ended (a
+    // polite signal, then a kill) and the run ends by the signal last sent.
+    virtual void setCommandLimit(uint32_t seconds) = 0;
 
     // --- Program end -------------------------------------------------------
     // Ends the process; the terminal is given back first if it was taken.

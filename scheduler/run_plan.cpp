@@ -24,8 +24,7 @@ constexpr int64_t kOffsetChangeMs = 60 * 1000;
 
 int64_t localMs(const platform::ClockReading& reading) {
     return int64_t{ServedMinutes::dayNumber(reading.date)} * 1440 * kMinuteMs +
-           ((int64_t{reading.time.hours} * 60 + reading.time.minutes) * 60 +
-            reading.time.seconds) *
+           ((int64_t{reading.time.hours} * 60 + reading.time.minutes) * 60 + reading.time.seconds) *
                1000 +
            int64_t{reading.time.hundredths} * 10;
 }
@@ -57,8 +56,7 @@ std::vector<PlannedRun> planRuns(platform::Platform& platform, const Settings& s
             runs.push_back({now, 0, true});
             return true;
         }
-        while (runs.size() < count &&
-               served.due(now, hasTask) != ServedMinutes::kNoMinute) {
+        while (runs.size() < count && served.due(now, hasTask) != ServedMinutes::kNoMinute) {
             const auto task = static_cast<uint16_t>(firstTaskOfMinute(tasks, served.lastDue()));
             const bool ends = isLogoffCommand(tasks.writtenCommand(task));
             runs.push_back({now, task, ends});
@@ -74,11 +72,10 @@ std::vector<PlannedRun> planRuns(platform::Platform& platform, const Settings& s
         int64_t target = served.next(reading, hasTask);
         if (!isBlank(settings.logoffTime)) {
             // Not reached at this poll, so still ahead today.
-            const int64_t logoff = int64_t{ServedMinutes::dayOf(current)} * 1440 +
-                                   (settings.logoffTime[0] - '0') * 600 +
-                                   (settings.logoffTime[1] - '0') * 60 +
-                                   (settings.logoffTime[3] - '0') * 10 +
-                                   (settings.logoffTime[4] - '0');
+            const int64_t logoff =
+                int64_t{ServedMinutes::dayOf(current)} * 1440 +
+                (settings.logoffTime[0] - '0') * 600 + (settings.logoffTime[1] - '0') * 60 +
+                (settings.logoffTime[3] - '0') * 10 + (settings.logoffTime[4] - '0');
             target = target == ServedMinutes::kNoRun ? logoff : std::min(target, logoff);
         }
         if (target == ServedMinutes::kNoRun) {

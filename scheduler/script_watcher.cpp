@@ -139,6 +139,8 @@ void ScriptWatcher::replaceList(TaskList& fresh, uint16_t item, uint16_t barRow)
         }
     }
     tasks_ = std::move(fresh);
+    // The script read again brings its own limit, for the next command on.
+    platform_.setCommandLimit(tasks_.directives().limitSeconds);
     restartPending_ = true;
 }
 

@@ -47,6 +47,25 @@ inline std::size_t fieldEnd(std::string_view field, bool& zero) {
     return end == field.size() ? std::string_view::npos : end;
 }
 
+// LIMIT,time: the value a time of day as a task's (1:30 is an hour and a
+// half), up to a ";" or a second ","; a limit of 0 is none, as for
+// timeout(1). False when it is no time.
+bool readLimit(std::string_view value, ScriptDirectives& directives, std::size_t line) {
+    bool zero = false;
+    value = value.substr(0, std::min(fieldEnd(value, zero), value.size()));
+    value = trimLeadingBlanksAndTabs(trimTrailingBlanksAndTabs(value));
+    std::string time(value);
+    if (zero || time.empty() || time.size() > kTimeFieldLength || normaliseTime(time) != 1) {
+        return false;
+    }
+    const auto number = [&time](std::size_t at) {
+        return static_cast<uint32_t>((time[at] - '0') * 10 + (time[at + 1] - '0'));
+    };
+    directives.limitSeconds = (number(0) * 60 + number(3)) * 60 + number(6);
+    directives.limitLine = static_cast<uint32_t>(line);
+    return true;
+}
+
 bool beyondAsciiByte(char c) {
     return static_cast<uint8_t>(c) >= 0x80;
 }
@@ -290,6 +309,8 @@ std::string scriptFaultMessage(const ScriptFault& fault, const std::string& scri
         return "More than 65535 tasks defined." + abort;
     case ScriptFaultKind::OnFailTwice:
         return "ONFAIL twice in line " + number;
+    case ScriptFaultKind::LimitTwice:
+        return "LIMIT twice in line " + number;
     }
     return std::string();
 }
@@ -364,6 +385,7 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
     std::string_view raw;
     std::string timeText;
     bool onFailSeen = false;
+    bool limitSeen = false;
     for (std::size_t n = 1; text.readLine(raw); ++n) {
         const std::string_view line = trimLeadingBlanksAndTabs(raw);
         if (line.empty() || line[0] == ';') {
@@ -378,6 +400,17 @@ ScriptReading parseScript(platform::FileReader& file, bool firstFaultEnds, TaskL
                 }
             }
             onFailSeen = true;
+            continue;
+        }
+        if (std::string_view rest; directiveLine(line, "LIMIT", rest)) {
+            // The first LIMIT stands; a second one is a fault of its own.
+            if (limitSeen || !readLimit(rest, tasks.directives(), n)) {
+                report({limitSeen ? ScriptFaultKind::LimitTwice : ScriptFaultKind::WrongTime, n});
+                if (firstFaultEnds) {
+                    return reading;
+                }
+            }
+            limitSeen = true;
             continue;
         }
         // The rules find their separators, blanks and tabs in the bytes as

@@ -27,6 +27,7 @@ enum class ScriptFaultKind {
     ZeroByte,
     NoTasks,      // no task line in the whole file
     TooManyTasks, // more task lines than the list can count
+    LimitTwice,   // a second LIMIT line
     OnFailTwice,  // a second ONFAIL line
 };
 

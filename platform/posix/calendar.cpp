@@ -25,7 +25,7 @@ std::string zoneOfPath(const std::string& path) {
 }
 
 bool zoneFileExists(const std::string& name) {
-    struct stat status{};
+    struct stat status {};
     return !name.empty() && name.find("..") == std::string::npos && name[0] != '/' &&
            ::stat((kZoneFiles + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }

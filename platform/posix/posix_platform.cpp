@@ -179,6 +179,10 @@ std::string PosixPlatform::stateFile(const std::string& dosPath, const std::stri
     return posix::stateFile(dosPath, suffix, environmentValue, reason);
 }
 
+platform::ScriptLock PosixPlatform::lockScript(const std::string& dosPath) {
+    return scriptLock_.take(dosPath, environmentValue);
+}
+
 bool PosixPlatform::appendToJournal(const std::string& path, const std::string& bytes,
                                     uint64_t& size, std::string& reason) {
     return posix::appendToJournal(path, bytes, size, reason);

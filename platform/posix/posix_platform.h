@@ -7,6 +7,7 @@
 #include "platform/posix/file_watch.h"
 #include "platform/posix/interpreter.h"
 #include "platform/posix/keyboard.h"
+#include "platform/posix/script_lock.h"
 #include "platform/posix/terminal.h"
 
 namespace qv::posix {
@@ -63,6 +64,7 @@ class PosixPlatform final : public platform::Platform {
     bool logBookWritableByOthers(const std::string& dosPath) override;
     std::string stateFile(const std::string& dosPath, const std::string& suffix,
                           std::string& reason) override;
+    platform::ScriptLock lockScript(const std::string& dosPath) override;
     bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t& size,
                          std::string& reason) override;
     bool renameFile(const std::string& from, const std::string& to) override;
@@ -77,6 +79,7 @@ class PosixPlatform final : public platform::Platform {
     std::string interpreterSwitch() override { return "-c"; }
     void clearScreen() override;
     platform::RunResult runInterpreter(const std::string& line) override;
+    void setCommandLimit(uint32_t seconds) override { interpreter_.setLimit(seconds); }
     [[noreturn]] void endProcess(uint16_t status) override;
 
   private:
@@ -87,6 +90,7 @@ class PosixPlatform final : public platform::Platform {
     Keyboard keyboard_{terminal_};
     Clock clock_{terminal_, keyboard_, fileWatch_, video_};
     Interpreter interpreter_{terminal_};
+    ScriptLockFile scriptLock_;
 };
 
 } // namespace qv::posix

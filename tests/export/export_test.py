@@ -259,6 +259,7 @@ SCRIPTS = [
     b"9:00,echo \"$(date)\"\n",
     b"9:00,echo it's\n",
     b"9:00,echo a\\b \\\\ c\n",
+    b"9:00,echo ends in \\\n",
     b"9:00,echo \"q\" 'r'\n",
     b"9:00,echo %% $$ %%%\n",
     b"9:00,echo \x84\x94\x81 \xe1\n",            # code page 437: a o u umlauts, sharp s

@@ -272,6 +272,10 @@ std::string FakePlatform::stateFile(const std::string& dosPath, const std::strin
                             reason);
 }
 
+platform::ScriptLock FakePlatform::lockScript(const std::string& dosPath) {
+    return scriptLock_.take(dosPath, [this](const std::string& name) { return environment(name); });
+}
+
 bool FakePlatform::appendToJournal(const std::string& path, const std::string& bytes,
                                    uint64_t& size, std::string& reason) {
     if (!journalError.empty()) {

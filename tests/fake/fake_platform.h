@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "fake/fake_file_watch.h"
+#include "platform/posix/script_lock.h"
 
 namespace qv::fake {
 
@@ -66,6 +67,7 @@ class FakePlatform : public platform::Platform {
     std::string charset = "ISO-8859-1";      // the locale's character set when not
     std::deque<platform::RunResult> results; // next results; default: normal end 0
     std::function<void(FakePlatform&, const std::string&)> onCommand;
+    std::vector<uint32_t> commandLimits; // every setCommandLimit
     platform::Date today{2026, 12, 22};
     int identityLooks = 0;                  // every fileIdentity
     std::vector<std::string> identityPaths; // the path of each of them
@@ -161,6 +163,9 @@ class FakePlatform : public platform::Platform {
     bool writableByOthers(const std::string& dosPath) override {
         return writableFiles.count(dosPath) != 0;
     }
+    // The real lock, in the folder stateFile gives: two fakes in one process
+    // keep each other off as two processes would.
+    platform::ScriptLock lockScript(const std::string& dosPath) override;
     bool logBookWritableByOthers(const std::string& dosPath) override {
         return writableLogBooks.count(dosPath) != 0;
     }
@@ -183,6 +188,7 @@ class FakePlatform : public platform::Platform {
         screen.blank();
     }
     platform::RunResult runInterpreter(const std::string& line) override;
+    void setCommandLimit(uint32_t seconds) override { commandLimits.push_back(seconds); }
     [[noreturn]] void endProcess(uint16_t status) override;
 
   private:
@@ -190,6 +196,7 @@ class FakePlatform : public platform::Platform {
     platform::TickRoutine vector_;
     uint32_t lastTick_ = 0xFFFFFFFF;
     FakeFileWatch fileWatch_;
+    posix::ScriptLockFile scriptLock_;
     std::vector<std::pair<std::string, std::string>> nextEnvironment_;
 };
 

@@ -102,4 +102,22 @@ tt_expect_match 'why, in the status line' "$(tt_cells 19 3 41)" '^Journal: not a
 tt_esc
 tt_wait_exit || tt_fail 'the scheduler with no journal did not end'
 tt_expect 'it still ends well' "$TT_STATUS" 0
+tt_stop
+
+# --- SIGTERM ends in order: its end is on record, so the next start misses
+# --- nothing before it; after SIGKILL the last line stands for the end.
+tt_start -e TZ=Europe/Berlin -t '2026-03-14 16:20:00'
+tt_wait_text '13:00:00 echo thirteen' || tt_fail_now 'no screen for SIGTERM'
+tt_poll 5 test "$(journal_rows | tail -n 1)" = 'start - -' || tt_fail 'the start on record'
+kill -TERM "$(tt_wrapped_pid)"
+tt_wait_exit || tt_fail_now 'SIGTERM did not end the scheduler'
+tt_expect 'the end on record after SIGTERM' "$(journal_rows | tail -n 1)" 'end - -'
+tt_stop
+tt_start -e TZ=Europe/Berlin -t '2026-03-14 16:25:00'
+tt_wait_text '13:00:00 echo thirteen' || tt_fail_now 'no screen for SIGKILL'
+tt_poll 5 test "$(journal_rows | tail -n 1)" = 'start - -' || tt_fail 'the start on record'
+kill -KILL "$(tt_wrapped_pid)"
+tt_wait_exit || tt_fail_now 'SIGKILL did not end the scheduler'
+tt_expect 'no end after SIGKILL, only whole lines' \
+    "$(journal_rows | tail -n 2 | tr '\n' '|')" 'end - -|start - -|'
 tt_finish

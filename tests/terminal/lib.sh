@@ -159,6 +159,8 @@ tt_launch() {
     {
         echo 'unset LC_ALL LC_CTYPE LC_MESSAGES NO_COLOR COLUMNS LINES'
         printf 'export TERM=%q LANG=%q\n' "$TT_S_TERM" "$TT_S_LANG"
+        # What outlives the program (its lock) stays in the test's folder.
+        printf 'export STATE_DIRECTORY=%q\n' "$TT_DIR/.state"
         local assignment
         for assignment in "${TT_S_ENV[@]}"; do
             printf 'export %q\n' "$assignment"

@@ -206,4 +206,17 @@ TEST_F(CheckRun, AsRootAScriptOthersCanWriteIsWarnedAboutWithTheStatusUnchanged)
                                               "book \\TMP\\QV.LOG or its folder.\n");
 }
 
+TEST_F(CheckRun, TheLimitComesFirstAndASecondOneIsAFault) {
+    write("QVTAKT.TKT", "8:00,a.sh\r\nLimit,1:30\r\n7:00,b.sh\r\nLIMIT,0:00:20\r\n");
+    EXPECT_EQ(run("CHECK"), 1);
+    EXPECT_EQ(platform.errorStream, "LIMIT twice in line 4\n");
+    EXPECT_EQ(platform.outputStream, "LIMIT    01:30:00\n07:00:00 b.sh\n08:00:00 a.sh\n");
+
+    write("QVTAKT.TKT", "LIMIT,0\r\n8:00,a.sh\r\n");
+    platform.outputStream.clear();
+    platform.errorStream.clear();
+    EXPECT_EQ(run("CHECK"), 0);
+    EXPECT_EQ(platform.outputStream, "LIMIT    00:00:00  (no limit)\n08:00:00 a.sh\n");
+}
+
 } // namespace

@@ -22,13 +22,13 @@ using qv::fake::ProcessEnded;
 // Every kind of task an export cannot carry, and commands that need escapes.
 const char* const kScript = "ONFAIL,notify.sh\n"
                             "Mo-Fr 7:30,backup.sh\n"
-                            "7:30,carry-rest\n"     // carried for Sa/So only
-                            "Sa/So 7:30,never\n"      // its days are taken: not carried
+                            "7:30,carry-rest\n"  // carried for Sa/So only
+                            "Sa/So 7:30,never\n" // its days are taken: not carried
                             "9:00,date +%F $HOME\n"
                             "18:00,LOGOFF\n"
                             "19:00,CLS\n"
                             "20:00,SWAP wp.exe\n"
-                            "21:00,echo \x84\n";      // code page 437: a umlaut
+                            "21:00,echo \x84\n"; // code page 437: a umlaut
 
 class ExportRun : public ::testing::Test {
   protected:
@@ -69,8 +69,10 @@ TEST_F(ExportRun, EveryTargetNamesWhatItCannotCarryInItsFirstComment) {
         EXPECT_TRUE(has(out, "time zone Europe/Berlin"));
         for (const char* left :
              {"# Not carried: the logoff time 22:00:00",
-              "# Not carried: a second task of one minute (runs only by Enter): 07:30:00 Sa/So never",
-              "# Not carried: LOGOFF (the scheduler ends there; here the tasks go on): 18:00:00 LOGOFF",
+              "# Not carried: a second task of one minute (runs only by Enter): 07:30:00 Sa/So "
+              "never",
+              "# Not carried: LOGOFF (the scheduler ends there; here the tasks go on): 18:00:00 "
+              "LOGOFF",
               "# Not carried: CLS (clears the scheduler's screen): 19:00:00 CLS",
               "# Not carried: SWAP (the scheduler's own word): 20:00:00 SWAP wp.exe",
               "# Not carried: ONFAIL (runs here after a run that failed): ONFAIL,notify.sh"}) {
@@ -95,8 +97,8 @@ TEST_F(ExportRun, CronEscapesThePercentAndConverts437) {
 TEST_F(ExportRun, SystemdWritesAPairATaskAndEscapesPercentAndDollar) {
     EXPECT_EQ(run("EXPORTSYSTEMD"), 0);
     const std::string& out = platform.outputStream;
-    for (const char* name : {"qvtakt-01-backup-sh", "qvtakt-02-carry-rest", "qvtakt-04-date",
-                             "qvtakt-08-echo"}) {
+    for (const char* name :
+         {"qvtakt-01-backup-sh", "qvtakt-02-carry-rest", "qvtakt-04-date", "qvtakt-08-echo"}) {
         EXPECT_TRUE(has(out, std::string(name) + ".service\n" + name + ".timer\n")) << name;
     }
     EXPECT_FALSE(std::filesystem::exists("qvtakt-03-never.timer"));
@@ -133,7 +135,8 @@ TEST_F(ExportRun, ALimitIsCarriedByEachTargetsOwnMeans) {
         const char* carried;
     };
     for (const Case& c :
-         {Case{qv::Settings::Export::Cron, "' /usr/bin/timeout -k 10 5400 /bin/sh -c 'backup.sh'\n"},
+         {Case{qv::Settings::Export::Cron,
+               "' /usr/bin/timeout -k 10 5400 /bin/sh -c 'backup.sh'\n"},
           Case{qv::Settings::Export::Kubernetes,
                "backoffLimit: 0\n      activeDeadlineSeconds: 5400\n      template:\n"
                "        spec:\n          restartPolicy: Never\n"
@@ -145,8 +148,8 @@ TEST_F(ExportRun, ALimitIsCarriedByEachTargetsOwnMeans) {
     }
     settings.exportTo = qv::Settings::Export::Systemd;
     EXPECT_EQ(qv::exportTasks(platform, settings, tasks), 0);
-    EXPECT_TRUE(has(file("qvtakt-01-backup-sh.service"),
-                    "\nTimeoutStartSec=5400s\nTimeoutStopSec=10s\n"));
+    EXPECT_TRUE(
+        has(file("qvtakt-01-backup-sh.service"), "\nTimeoutStartSec=5400s\nTimeoutStopSec=10s\n"));
 }
 
 } // namespace

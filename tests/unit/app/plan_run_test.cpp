@@ -17,9 +17,7 @@ using qv::fake::ProcessEnded;
 // PLAN as the program makes it: options first, no terminal.
 class PlanRun : public ::testing::Test {
   protected:
-    void write(const std::string& bytes) {
-        std::ofstream("QVTAKT.TKT", std::ios::binary) << bytes;
-    }
+    void write(const std::string& bytes) { std::ofstream("QVTAKT.TKT", std::ios::binary) << bytes; }
 
     uint16_t run(const std::string& commandLine) {
         platform.terminal = false;

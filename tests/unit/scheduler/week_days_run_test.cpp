@@ -1,6 +1,8 @@
 // Tasks that name their days, run by the tick handler through the fake clock.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,13 +85,12 @@ TEST_P(DayStep, CatchesUpOnlyTheTasksOfItsDay) {
     EXPECT_EQ(ranCommands(), GetParam().ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DayStep,
-                         ::testing::Values(StepCase{"Tuesday", {2027, 1, 5}, {"b-work", "d-tuesday"}},
-                                           StepCase{"Wednesday", {2027, 1, 6}, {"b-work"}},
-                                           StepCase{"Saturday", {2027, 1, 9}, {"a-weekend"}}),
-                         [](const ::testing::TestParamInfo<StepCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, DayStep,
+    ::testing::Values(StepCase{"Tuesday", {2027, 1, 5}, {"b-work", "d-tuesday"}},
+                      StepCase{"Wednesday", {2027, 1, 6}, {"b-work"}},
+                      StepCase{"Saturday", {2027, 1, 9}, {"a-weekend"}}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DayRuns, NothingOnAWeekWithoutTheDayAndTheBannerNamesTheDayAhead) {
     read("Mi 08:00,only-wednesday\n");
@@ -102,6 +103,39 @@ TEST_F(DayRuns, NothingOnAWeekWithoutTheDayAndTheBannerNamesTheDayAhead) {
     EXPECT_TRUE(ranCommands().empty());
     pollFor(24 * 60 + 2);
     EXPECT_EQ(ranCommands(), std::vector<std::string>{"only-wednesday"});
+}
+
+// The journal's runs and missed minutes as "DAY HH:MM kind command".
+std::vector<std::string> journalRuns(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) {
+            fields.push_back(field);
+        }
+        if (fields.size() >= 5 && fields[1] != "start" && fields[1] != "end") {
+            rows.push_back(fields[0].substr(8, 2) + " " + fields[0].substr(11, 5) + " " +
+                           fields[1] + " " + fields[4]);
+        }
+    }
+    return rows;
+}
+
+TEST_F(DayRuns, AMinutePassedWhileStoppedIsMissedOnlyOnItsDays) {
+    fake.env["STATE_DIRECTORY"] = (directory / "state").string();
+    ASSERT_TRUE(core.journal.open(core.settings.scriptName));
+    read("Di 12:31,tuesday\nMo/Mi 12:31,mon-wed\n");
+    fake.today = {2027, 1, 4}; // a Monday
+    fake.setTime(12, 30, 0);
+    startScreen();
+    pollFor(2);
+    fake.advance(2 * 24 * 3600 * 1000 - 3 * 60 * 1000); // stopped until Wednesday 12:29
+    pollFor(3);
+    EXPECT_EQ(journalRuns(core.journal.path()),
+              (std::vector<std::string>{"04 12:31 clock mon-wed", "05 12:31 missed tuesday",
+                                        "06 12:31 clock mon-wed"}));
 }
 
 } // namespace

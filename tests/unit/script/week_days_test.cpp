@@ -46,7 +46,7 @@ TEST(DayLists, ReadAndShownCompactlyMondayFirst) {
         {"TU/th\t12:00,x", "12:00:00 Di/Do x", 0x0A},
         {"Mo/We/Fr 12:00,x", "12:00:00 Mo/Mi/Fr x", 0x15},
         {"Fr-Mo 6:00,x", "06:00:00 Mo/Fr-So x", 0x71},
-        {"Su-Sa 6:00,x", "06:00:00 x", 0x7F},     // every day shows nothing
+        {"Su-Sa 6:00,x", "06:00:00 x", 0x7F}, // every day shows nothing
         {"Mo-So 6:00,x", "06:00:00 x", 0x7F},
         {"Mo/Di/Mi 6:00,x", "06:00:00 Mo-Mi x", 0x07},
         {"So/Mo 6:00,x", "06:00:00 Mo/So x", 0x41},
@@ -101,9 +101,9 @@ TEST(DayLists, TheDaysTravelWithTheirEntryThroughTheSortAndKeepTheCommandAsWritt
 }
 
 TEST(Weekdays, CountFromAThursday) {
-    EXPECT_EQ(qv::weekdayOf(0), 3);      // 1970-01-01
-    EXPECT_EQ(qv::weekdayOf(-1), 2);     // 1969-12-31
-    EXPECT_EQ(qv::weekdayOf(20822), 0);  // 2027-01-04, a Monday
+    EXPECT_EQ(qv::weekdayOf(0), 3);     // 1970-01-01
+    EXPECT_EQ(qv::weekdayOf(-1), 2);    // 1969-12-31
+    EXPECT_EQ(qv::weekdayOf(20822), 0); // 2027-01-04, a Monday
     EXPECT_EQ(qv::dayName(qv::weekdayOf(20821)), "So");
 }
 
