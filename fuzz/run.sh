@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 limit=(-max_total_time="$seconds")
 [ "$runs" -gt 0 ] && limit=(-runs="$runs")
 status=0
-for target in normalise_time options script_reader key_decoder; do
+for target in normalise_time options script_reader key_decoder journal_line; do
     mkdir -p "$work/$target"
     # New inputs go to the scratch corpus, never into the seeds.
     if "$bin/${target}_fuzz" "${limit[@]}" -print_final_stats=1 -timeout=10 -rss_limit_mb=1024 \

@@ -16,6 +16,8 @@ constexpr std::array<std::string_view, 8> kKindWords = {"clock",  "hand",   "aga
 // What the start reads of a journal grown large (its rotation failing):
 // the end of it, where the newest lines are.
 constexpr uint64_t kReadBackBytes = 2 * RunJournal::kRotateBytes;
+// It is read from the end in blocks of this size.
+constexpr std::size_t kReadBlock = 64 * 1024;
 
 void appendDigits(std::string& text, unsigned value, int width) {
     std::string digits = std::to_string(value);
@@ -190,37 +192,49 @@ void readFile(platform::Platform& platform, const std::string& path, std::size_t
     if (file == nullptr) {
         return;
     }
-    const uint64_t from = identity.size > kReadBackBytes ? identity.size - kReadBackBytes : 0;
-    std::string bytes(static_cast<std::size_t>(identity.size - from), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const int64_t count = file->readAt(from + got, bytes.data() + got, bytes.size() - got);
-        if (count <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(count);
-    }
-    bytes.resize(got);
-    // From the end backwards: only the newest lines are parsed.
-    std::string_view text(bytes);
+    // Blocks from the end backwards, each parsed from its end: only the
+    // newest lines are read, and a line cut by a block's start is carried
+    // into the next one.
+    const uint64_t floor = identity.size > kReadBackBytes ? identity.size - kReadBackBytes : 0;
+    uint64_t at = identity.size;
+    std::string carried; // the first, partial line of the blocks read so far
     std::vector<JournalEntry> found;
     JournalEntry entry;
-    while (!text.empty() && found.size() < count) {
-        if (text.back() == '\n') {
-            text.remove_suffix(1);
-        }
-        const std::size_t feed = text.rfind('\n');
-        const std::size_t start = feed == std::string_view::npos ? 0 : feed + 1;
-        // A line the read began in the middle of is no line.
-        if ((start != 0 || from == 0) && parseJournalLine(text.substr(start), entry)) {
-            if (!last) {
-                last = entry;
+    while (at > floor && found.size() < count) {
+        const auto size = static_cast<std::size_t>(std::min<uint64_t>(kReadBlock, at - floor));
+        std::string block(size, '\0');
+        std::size_t got = 0;
+        while (got < size) {
+            const int64_t n = file->readAt(at - size + got, block.data() + got, size - got);
+            if (n <= 0) {
+                return; // changed or unreadable meanwhile: what was found stays
             }
-            if (historyKind(entry.kind)) {
-                found.push_back(std::move(entry));
-            }
+            got += static_cast<std::size_t>(n);
         }
-        text.remove_suffix(text.size() - start);
+        at -= size;
+        block += carried;
+        std::string_view text(block);
+        while (!text.empty() && found.size() < count) {
+            const std::string_view body =
+                text.back() == '\n' ? text.substr(0, text.size() - 1) : text;
+            const std::size_t feed = body.rfind('\n');
+            if (feed == std::string_view::npos && at > floor) {
+                break; // its start lies in the block before
+            }
+            const std::size_t start = feed == std::string_view::npos ? 0 : feed + 1;
+            // A line the read began in the middle of is no line.
+            if ((feed != std::string_view::npos || at == 0) &&
+                parseJournalLine(body.substr(start), entry)) {
+                if (!last) {
+                    last = entry;
+                }
+                if (historyKind(entry.kind)) {
+                    found.push_back(std::move(entry));
+                }
+            }
+            text.remove_suffix(text.size() - start);
+        }
+        carried.assign(text);
     }
     history.insert(history.begin(), std::make_move_iterator(found.rbegin()),
                    std::make_move_iterator(found.rend()));

@@ -231,6 +231,39 @@ TEST_F(JournalFile, ReadsBackTheNewestEntries) {
     EXPECT_EQ(back.history[0].command, "first");
 }
 
+// Read from the end in blocks, a journal grown past its size (its rotation
+// failing) gives its newest lines whole and in order, and no line the read
+// began in the middle of; the memory it takes does not grow with it.
+TEST_F(JournalFile, ReadsALargeJournalFromItsEndInWholeLines) {
+    JournalEntry entry;
+    entry.date = {2027, 1, 1};
+    entry.kind = RunKind::Missed;
+    std::string text;
+    int n = 0;
+    while (text.size() < 3 * RunJournal::kRotateBytes) {
+        entry.time = {static_cast<uint8_t>(n / 60 % 24), static_cast<uint8_t>(n % 60), 0, 0};
+        const int k = n++;
+        entry.command =
+            "task " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 97), 'x');
+        text += qv::journalLine(entry, 3600);
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    platform.readBlockLimit = 4000; // and the reads come short
+    RunJournal reopened{platform};
+    ASSERT_TRUE(reopened.open("NIGHT.TKT"));
+    const qv::JournalReadBack back = reopened.readBack(1000000);
+    ASSERT_GT(back.history.size(), 10000u);
+    ASSERT_LT(back.history.size(), static_cast<std::size_t>(n));
+    const int first = n - static_cast<int>(back.history.size());
+    for (std::size_t i = 0; i < back.history.size(); ++i) {
+        const int k = first + static_cast<int>(i);
+        ASSERT_EQ(back.history[i].command,
+                  "task " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 97), 'x'))
+            << i;
+    }
+    EXPECT_EQ(back.last->command, back.history.back().command);
+}
+
 TEST_F(JournalFile, TheStartsLinesGoInOneWrite) {
     journal.hold();
     journal.writeMissed({2027, 1, 2}, {6, 59, 0, 0}, "a");
