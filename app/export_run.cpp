@@ -155,28 +155,9 @@ std::string cronDays(DaySet days) {
     if (days == kEveryDay) {
         return "*";
     }
-    const auto on = [days](int cronDay) { return onDay(days, (cronDay + 6) % kDaysInWeek); };
-    std::string text;
-    for (int d = 0; d < kDaysInWeek;) {
-        if (!on(d)) {
-            ++d;
-            continue;
-        }
-        int end = d;
-        while (end + 1 < kDaysInWeek && on(end + 1)) {
-            ++end;
-        }
-        if (!text.empty()) {
-            text += ',';
-        }
-        text += static_cast<char>('0' + d);
-        if (end > d) {
-            text += end > d + 1 ? '-' : ',';
-            text += static_cast<char>('0' + end);
-        }
-        d = end + 1;
-    }
-    return text;
+    return joinedDays(days, 6, ",", "-", [](int day) {
+        return std::string(1, static_cast<char>('0' + (day + 1) % kDaysInWeek));
+    });
 }
 
 // systemd's weekdays, Monday first: Mon..Fri, Sat,Sun; empty for all.
@@ -185,27 +166,8 @@ std::string systemdDays(DaySet days) {
         return std::string();
     }
     static const char* const kNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    std::string text;
-    for (int d = 0; d < kDaysInWeek;) {
-        if (!onDay(days, d)) {
-            ++d;
-            continue;
-        }
-        int end = d;
-        while (end + 1 < kDaysInWeek && onDay(days, end + 1)) {
-            ++end;
-        }
-        if (!text.empty()) {
-            text += ',';
-        }
-        text += kNames[d];
-        if (end > d) {
-            text += end > d + 1 ? ".." : ",";
-            text += kNames[end];
-        }
-        d = end + 1;
-    }
-    return text;
+    return joinedDays(days, 0, ",", "..",
+                      [](int day) { return std::string(kNames[static_cast<std::size_t>(day)]); });
 }
 
 std::string clockTime(const Carried& task) {

@@ -58,35 +58,38 @@ bool parseDays(std::string_view text, DaySet& days) {
     return true;
 }
 
+std::string joinedDays(DaySet days, int firstDay, std::string_view separator,
+                       std::string_view rangeMark, std::string (*name)(int weekday)) {
+    const auto dayAt = [firstDay](int i) { return (firstDay + i) % kDaysInWeek; };
+    std::string text;
+    for (int i = 0; i < kDaysInWeek;) {
+        if (!onDay(days, dayAt(i))) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end + 1 < kDaysInWeek && onDay(days, dayAt(end + 1))) {
+            ++end;
+        }
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += name(dayAt(i));
+        if (end > i) {
+            text += end - i >= 2 ? rangeMark : separator;
+            text += name(dayAt(end));
+        }
+        i = end + 1;
+    }
+    return text;
+}
+
 std::string daysText(DaySet days) {
     if ((days & kEveryDay) == kEveryDay) {
         return std::string();
     }
-    std::string text;
-    for (int d = 0; d < kDaysInWeek;) {
-        if (!onDay(days, d)) {
-            ++d;
-            continue;
-        }
-        int end = d;
-        while (end + 1 < kDaysInWeek && onDay(days, end + 1)) {
-            ++end;
-        }
-        const auto name = [](int day) { return kGerman[static_cast<std::size_t>(day)]; };
-        if (!text.empty()) {
-            text += '/';
-        }
-        text += name(d);
-        if (end - d >= 2) {
-            text += '-';
-            text += name(end);
-        } else if (end == d + 1) {
-            text += '/';
-            text += name(end);
-        }
-        d = end + 1;
-    }
-    return text;
+    return joinedDays(days, 0, "/", "-",
+                      [](int day) { return std::string(kGerman[static_cast<std::size_t>(day)]); });
 }
 
 std::string_view dayName(int weekday) {

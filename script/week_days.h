@@ -21,6 +21,12 @@ bool parseDays(std::string_view text, DaySet& days);
 // Monday first, in German: three or more days in a row as a range, others
 // joined by "/" (Mo-Fr, Sa/So, Mo/Fr-So); empty for every day.
 std::string daysText(DaySet days);
+// The days joined in the week's order from firstDay on (0 Monday to 6
+// Sunday): three or more days in a row as the first, the range mark and the
+// last, the others each, all joined by the separator; name gives a day's
+// text. The one rule that the list and every export write days by.
+std::string joinedDays(DaySet days, int firstDay, std::string_view separator,
+                       std::string_view rangeMark, std::string (*name)(int weekday));
 // The German two-letter name of a weekday (0 Monday to 6 Sunday).
 std::string_view dayName(int weekday);
 // The weekday (0 Monday to 6 Sunday) of a day counted from 1 Jan 1970, a

@@ -3,6 +3,7 @@
 #include "platform/posix/screen_writer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/posix/code_page.h"
 #include "platform/posix/curses_api.h"
@@ -16,7 +17,6 @@ void ScreenWriter::setSize(int lines, int columns) {
     columns_ = std::max(columns, 1);
     codes_.lines = lines_;
     codes_.columns = columns_;
-    addresses_.fill(MadeAddress());
     codes_.forward.assign(static_cast<std::size_t>(columns_), std::string());
     for (std::size_t n = 1; n < codes_.forward.size(); ++n) {
         std::string bytes;
@@ -108,13 +108,8 @@ void ScreenWriter::setUp(ColourDepth depth, bool utf8) {
 }
 
 const std::string& ScreenWriter::address(int y, int x) {
-    const int place = y * columns_ + x;
-    MadeAddress& made = addresses_[static_cast<std::size_t>(place) % addresses_.size()];
-    if (made.place != place) {
-        made.place = place;
-        made.bytes = formatted(tiparm(tigetstr("cup"), y, x));
-    }
-    return made.bytes;
+    address_ = formatted(tiparm(tigetstr("cup"), y, x));
+    return address_;
 }
 
 const std::string& ScreenWriter::bytesOf(const Frame& frame) {

@@ -4,7 +4,6 @@
 // terminal library gives the description only; nothing else keeps a record
 // of what the terminal shows.
 
-#include <array>
 #include <string>
 
 #include "platform/posix/cell_style.h"
@@ -37,14 +36,7 @@ class ScreenWriter final : public Surface {
     std::string eraseLine_; // to the end of the row; empty: blanks
     std::string hideCursor_;
     std::string showCursor_;
-    // The addresses made, by place (y * columns + x) modulo their number:
-    // the few places an idle presentation writes each second are formatted
-    // once, not by the description's parser every time.
-    struct MadeAddress {
-        int place = -1;
-        std::string bytes;
-    };
-    std::array<MadeAddress, 64> addresses_;
+    std::string address_; // the last made
     std::string bytes_;   // of the frame at hand, kept for its memory
 };
 

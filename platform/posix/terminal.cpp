@@ -41,9 +41,11 @@ bool underGnuScreen() {
 }
 
 // The shell's modes made raw: no key sends a signal or is echoed, each byte
-// is read as it comes. The output's modes stay the shell's.
+// is read as it comes, and the output goes to the terminal unprocessed (the
+// screen's bytes hold no line feed to translate).
 termios rawModes(const termios& shell) {
     termios raw = shell;
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON |
                                           PARMRK);
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
