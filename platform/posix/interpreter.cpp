@@ -240,8 +240,10 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
         return result;
     }
     if (child == 0) {
-        // Both sides make the group and hand it the terminal, so that it
-        // stands before the command reads a key, whichever runs first.
+        // The group and the terminal's foreground stand before the exec
+        // (which the parent waits for below). Only here: a parent that
+        // handed the terminal over later could take it from a job that an
+        // interactive shell (SWAP) has already given it to.
         ::setpgid(0, 0);
         if (terminal >= 0) {
             ::tcsetpgrp(terminal, ::getpid());
@@ -256,10 +258,6 @@ platform::RunResult startAndWait(const std::string& interpreter, const std::stri
         const int error = errno;
         [[maybe_unused]] ssize_t written = ::write(report[1], &error, sizeof error);
         ::_exit(127);
-    }
-    ::setpgid(child, child);
-    if (terminal >= 0) {
-        ::tcsetpgrp(terminal, child);
     }
     ::close(report[1]);
     int execError = 0;

@@ -72,7 +72,7 @@
 #   tt_stty_kept              0 when the terminal modes after the program
 #                             equal those before it (stty -g in the pane).
 #   tt_stop                   kills the session (the next tt_start gets a
-#                             fresh one).
+#                             fresh one) and waits for its processes to end.
 #   tt_wrapped_pid            the process id of a program started under a
 #                             wrapper (faketime) in the pane.
 #
@@ -226,7 +226,17 @@ tt_start_cmd() {
     tt_launch "${TT_ARGS[@]}"
 }
 
-tt_stop() { tmux_ kill-server >/dev/null 2>&1; }
+# Waits for the pane's processes to be gone (ended ones an init never takes
+# do not count): a program still dying would hold its script's lock against
+# the next one.
+tt_stop() {
+    local session
+    session=$(tmux_ display-message -p -t tt '#{pane_pid}' 2>/dev/null)
+    tmux_ kill-server >/dev/null 2>&1
+    [ -z "$session" ] || tt_poll 5 tt_session_gone "$session"
+    return 0
+}
+tt_session_gone() { ! ps -o stat= -s "$1" 2>/dev/null | grep -qv '^Z'; }
 
 # The process id of the program started under a wrapper (faketime) in the
 # pane: the pane's grandchild.
