@@ -124,8 +124,9 @@ TEST(CellWriter, TerminalsOfOtherKindsGetTheirOwnBytes) {
         codes.utf8 = false;
         codes.lineSet[0xC4] = 'q'; // ─
         codes.lineSet[0xB3] = 'x'; // │
-        codes.lineSetOn = "{";
-        codes.lineSetOff = "}";
+        // Assigned by count: g++ 12 at -O3 sees a false overlap in = "{".
+        codes.lineSetOn.assign(1, '{');
+        codes.lineSetOff.assign(1, '}');
     };
     const auto scrolls = [](CellCodes& codes) {
         codes.lines = 25;
@@ -148,8 +149,8 @@ TEST(CellWriter, TerminalsOfOtherKindsGetTheirOwnBytes) {
         {"the last cell with autowrap off around it",
          [&](CellCodes& codes) {
              scrolls(codes);
-             codes.wrapOff = "(";
-             codes.wrapOn = ")";
+             codes.wrapOff.assign(1, '(');
+             codes.wrapOn.assign(1, ')');
          },
          {{24, 78, 'a', 0x07}, {24, 79, 'b', 0x07}},
          0,
