@@ -2,13 +2,14 @@
 # shows it: a stock xterm under Xvfb, white background, TERM=linux (no
 # alternate screen in the description). After the end nothing of the
 # scheduler's colours stays on the screen or in the scrollback, and the
-# shell's next line stands at the top of the screen. xterm's
+# shell's next line stands at the top of the screen; a command's output is
+# all in the scrollback, pushed up when the screen came back. xterm's
 # print-everything() (on F12) writes the screen and its scrollback to a file,
 # with the colours of every cell (printAttributes 2).
 source "$(dirname "$0")/xterm_lib.sh" "$@"
 
 tt_write_crlf QVTAKT.TKT <<'TKT'
-10:01,echo clock output && touch ran
+10:01,seq 1 40 && touch ran
 TKT
 {
     printf 'cd %q || exit 1\n' "$TT_DIR"
@@ -33,7 +34,7 @@ colours() {
 wait_printed 'QV TAKT Version 1.0' || xt_fail_now 'no screen in xterm'
 tt_expect_match 'the screen in colours' "$(colours)" '44'
 tt_poll 40 test -e "$TT_DIR/ran" || xt_fail_now 'the clock did not run its task'
-wait_printed '0 echo clock output' || xt_fail_now 'the screen did not come back after the command'
+wait_printed '0 seq 1 40 && touch ran' || xt_fail_now 'the screen did not come back after the command'
 key Escape
 tt_poll 10 test -s "$STATUS" || xt_fail_now 'Esc did not end the scheduler in xterm'
 tt_expect 'exit status' "$(cat "$STATUS")" 0
@@ -43,4 +44,6 @@ tt_expect 'no colour of ours after the end, nor in the scrollback' "$(colours)" 
 # The screen is the printed file's last 25 lines: the shell's line on its top.
 tt_expect 'the shell line after the end at the top of the screen' \
     "$(xt_text | tail -n 25 | grep -n 'shell line after the end' | cut -d: -f1)" 1
+tt_expect "the command's 40 lines all kept" \
+    "$(xt_text | sed 's/ *$//' | grep -xE '[0-9]+' | awk '$1 >= 1 && $1 <= 40' | sort -un | wc -l)" 40
 tt_finish
