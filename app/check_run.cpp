@@ -1,3 +1,5 @@
+// The check run: every fault of the script on standard error, the tasks in
+// the scheduler's order on standard output, in the locale's encoding.
 #include "app/check_run.h"
 
 #include <cstddef>

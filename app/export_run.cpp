@@ -1,3 +1,5 @@
+// The three exports, each target's forms and escapes beside its own notes
+// of what it cannot carry or will do otherwise.
 #include "app/export_run.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The program's entry: the scheduler over the terminal's platform.
 #include "app/main_sequence.h"
 #include "platform/posix/posix_platform.h"
 

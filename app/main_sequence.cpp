@@ -1,3 +1,4 @@
+// The steps from the options to the end, once, in their order.
 #include "app/main_sequence.h"
 
 #include <new>

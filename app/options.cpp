@@ -1,3 +1,4 @@
+// The option words, split and matched by the DOS rules, into Settings.
 #include "app/options.h"
 
 #include <algorithm>

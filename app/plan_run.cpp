@@ -1,3 +1,5 @@
+// PLAN on the command line: the script read as the start reads it, the
+// next runs printed.
 #include "app/plan_run.h"
 
 #include <string>
@@ -31,10 +33,11 @@ uint16_t runPlan(platform::Platform& platform, const Settings& settings) {
         report += ':';
         appendTwoDigits(report, run.at.time.minutes);
         report += ' ';
-        report += run.ends ? std::string("LOGOFF") : commandForOutput(tasks, run.task, utf8);
+        report += run.ends ? std::string("LOGOFF") : commandForOutput(tasks, run.task, true);
         report += '\n';
     }
-    platform.writeOutputStream(report);
+    // Built in UTF-8, and written in the locale's character set, as CHECK is.
+    platform.writeOutputStream(utf8 ? report : platform.localeText(report));
     return good ? 0 : 1;
 }
 

@@ -1,3 +1,5 @@
+// Every way out: the exit routine, the fatal stop's message and the run-time
+// error report, with the terminal given back first.
 #include "app/program_exit.h"
 
 #include <cstdio>

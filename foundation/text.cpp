@@ -1,3 +1,5 @@
+// The text helpers every subsystem shares: upper-casing, the sort's
+// comparison, and numbers written in two digits.
 #include "foundation/text.h"
 
 #include <algorithm>

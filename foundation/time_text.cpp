@@ -1,3 +1,4 @@
+// Times of day normalised to HH:MM:SS and read from the clock.
 #include "foundation/time_text.h"
 
 #include <cstddef>

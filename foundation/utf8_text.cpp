@@ -1,3 +1,4 @@
+// UTF-8 checked and turned into code page 437, and back.
 #include "foundation/utf8_text.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The log book's lines, each appended whole in one operation, and the
+// warning for a log book that others can change.
 #include "logbook/log_book.h"
 
 #include "foundation/settings.h"

@@ -1,3 +1,4 @@
+// The journal's lines written, rotated and read back.
 #include "logbook/run_journal.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// One command through the interpreter, with the scheduler's screen and
+// directory saved around it.
 #include "scheduler/command_launcher.h"
 
 #include "foundation/program_end.h"

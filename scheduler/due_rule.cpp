@@ -1,3 +1,4 @@
+// The first task of a minute whose day it is, and the logoff time's minute.
 #include "scheduler/due_rule.h"
 
 #include "foundation/settings.h"

@@ -1,3 +1,4 @@
+// The history's ring of runs and missed minutes, and its rows.
 #include "scheduler/run_history.h"
 
 #include "foundation/text.h"

@@ -1,3 +1,5 @@
+// The next runs, found by driving the served minutes and the due rule
+// through a clock that only moves ahead.
 #include "scheduler/run_plan.h"
 
 #include <algorithm>

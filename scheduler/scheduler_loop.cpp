@@ -1,3 +1,5 @@
+// The loop of pick-list calls: the list or the history shown, a chosen
+// row run, the end when asked.
 #include "scheduler/scheduler_loop.h"
 
 #include <algorithm>

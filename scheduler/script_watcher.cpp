@@ -1,3 +1,5 @@
+// The script looked at after each notice of a change, read again when it
+// changed, its fault told in the status line.
 #include "scheduler/script_watcher.h"
 
 #include "foundation/settings.h"

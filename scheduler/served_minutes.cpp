@@ -1,3 +1,5 @@
+// The served dates of each minute of the day, the clock followed, and the
+// minutes missed while nobody polled.
 #include "scheduler/served_minutes.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A task's run from start to end: the fields stopped, the lines logged,
+// the journal and history told, the failure command run.
 #include "scheduler/task_runner.h"
 
 #include "foundation/settings.h"

@@ -1,3 +1,5 @@
+// The per-poll callback: the end, the saver, the due task, and the look
+// ahead at the next run once a minute.
 #include "scheduler/tick_handler.h"
 
 #include <string_view>

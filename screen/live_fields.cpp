@@ -1,3 +1,4 @@
+// The live-field registry and the tick routine that repaints it.
 #include "screen/live_fields.h"
 
 #include <algorithm>

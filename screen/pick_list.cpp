@@ -1,3 +1,4 @@
+// The pick-list: its box of rows, the bar, the keys and the mouse.
 #include "screen/pick_list.h"
 
 #include "screen/text_screen.h"

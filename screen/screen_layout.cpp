@@ -1,3 +1,4 @@
+// The screen frame drawn once and the info values written into it.
 #include "screen/screen_layout.h"
 
 #include <algorithm>

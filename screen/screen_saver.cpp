@@ -1,3 +1,4 @@
+// The saver: the screens saved and restored, the blanking ring by ring.
 #include "screen/screen_saver.h"
 
 #include <new>

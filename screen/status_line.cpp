@@ -1,3 +1,4 @@
+// The one notice of the status line, and whether a run has written over it.
 #include "screen/status_line.h"
 
 #include "screen/screen_geometry.h"

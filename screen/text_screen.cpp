@@ -1,3 +1,4 @@
+// The drawing primitives and the console writer over video memory.
 #include "screen/text_screen.h"
 
 #include <algorithm>

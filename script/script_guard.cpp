@@ -1,3 +1,4 @@
+// Whether a script that others can change is run as root.
 #include "script/script_guard.h"
 
 namespace qv {

@@ -1,3 +1,5 @@
+// The script's text line by line into tasks and directives, with the
+// faults found.
 #include "script/script_reader.h"
 
 #include <algorithm>

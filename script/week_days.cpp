@@ -1,3 +1,4 @@
+// Day lists read, written and matched to the calendar.
 #include "script/week_days.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The fake platform's services: recorded, scripted, or the real files.
 #include "fake/fake_platform.h"
 
 #include <algorithm>

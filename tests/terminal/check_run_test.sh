@@ -60,6 +60,11 @@ if mkdir "$locales" && localedef -i de_DE -f ISO-8859-1 "$locales/de_DE.ISO-8859
         tt_expect "Latin-1, $script.tkt: the task in Latin-1" "$(bytes_of "$TT_DIR/.out")" \
             "$(printf '07:30:00 echo K\xe4se%s\n' "$([ $script = u ] && echo ' ?')" >"$TT_DIR/.want" &&
                 bytes_of "$TT_DIR/.want")"
+        LOCPATH=$locales LC_ALL=de_DE.ISO-8859-1 check PLAN1 "F$script"
+        cut -d' ' -f4- "$TT_DIR/.out" >"$TT_DIR/.plan"
+        tt_expect "Latin-1, $script.tkt: PLAN's command in Latin-1" "$(bytes_of "$TT_DIR/.plan")" \
+            "$(printf 'echo K\xe4se%s\n' "$([ $script = u ] && echo ' ?')" >"$TT_DIR/.want" &&
+                bytes_of "$TT_DIR/.want")"
     done
 else
     echo 'note: no Latin-1 locale could be made here (localedef, locales); not checked'
