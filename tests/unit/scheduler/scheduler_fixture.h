@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +27,10 @@ class SchedulerFixture : public ::testing::Test {
                 c = '_';
             }
         }
-        directory = std::filesystem::temp_directory_path() / ("qv_scheduler_" + name);
+        // A number of its own too: two test runs on one machine must not
+        // share a folder.
+        directory = std::filesystem::temp_directory_path() /
+                    ("qv_scheduler_" + name + "_" + std::to_string(std::random_device{}()));
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
         core.settings.logOn = 1;
