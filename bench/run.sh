@@ -241,16 +241,20 @@ done >"$dir/QVTAKT.TKT"
 mkdir -p "$dir/many"
 (cd "$dir/many" && seq -f 'file%05g.txt' 10000 | xargs touch)
 cp "$dir/QVTAKT.TKT" "$dir/many/qvtakt.tkt"
+# One scheduler a script: each of the others waits on a copy of its own.
+for name in nss blank before; do
+    mkdir -p "$dir/$name" && cp "$dir/QVTAKT.TKT" "$dir/$name/"
+done
 # All in one window, side by side under the same load: the scheduler with the
 # screen saver's countdown ticking, without a screen saver (NSS), with its
 # screen blanked (SS3, measured once blank), with its script among 10,000
 # files, and the floor: a bare loop writing 58 bytes once a second to a pane
 # of the same kind.
 session_start idle "$dir" "$BIN"
-session_start nss "$dir" "$BIN" NSS
-session_start blank "$dir" "$BIN" SS3
+session_start nss "$dir/nss" "$BIN" NSS
+session_start blank "$dir/blank" "$BIN" SS3
 session_start many "$dir/many" "$BIN"
-[ -n "$BEFORE" ] && session_start before "$dir" "$BEFORE"
+[ -n "$BEFORE" ] && session_start before "$dir/before" "$BEFORE"
 session_start writer "$dir" "$DRIVER" writer 58
 if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &&
     session_wait_text many 'Esc Ende' 10; then
