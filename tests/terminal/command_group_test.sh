@@ -36,31 +36,8 @@ tt_stop
 rm -f "$TT_DIR/answer.txt"
 
 # --- Under a shell's job control: one job ---------------------------------------
-tt_write jobshell.pl <<'PERL'
-use POSIX ();
-my $pid = fork // die;
-if (!$pid) { POSIX::setpgid(0, 0); exec @ARGV or exit 127 }
-POSIX::setpgid($pid, $pid);
-$SIG{TTOU} = 'IGNORE';
-POSIX::tcsetpgrp(0, $pid);
-my $status;
-for (;;) {
-    waitpid($pid, POSIX::WUNTRACED) == $pid or die;
-    $status = $?;
-    last unless POSIX::WIFSTOPPED(${^CHILD_ERROR_NATIVE});
-    POSIX::tcsetpgrp(0, POSIX::getpgrp());
-    open my $f, '>', 'job-stopped' or die;
-    close $f;
-    select undef, undef, undef, 0.05 until -e 'job-fg';
-    unlink 'job-fg', 'job-stopped';
-    POSIX::tcsetpgrp(0, $pid);
-    kill 'CONT', -$pid;
-}
-POSIX::tcsetpgrp(0, POSIX::getpgrp());
-exit($status & 127 ? 128 + ($status & 127) : $status >> 8);
-PERL
 tt_start_cmd -e FAKETIME_DONT_FAKE_MONOTONIC=1 -e FAKETIME_DONT_RESET=1 -- \
-    perl jobshell.pl faketime -f "@$TT_TIME" "$TT_BIN"
+    perl "$TT_JOB_SHELL" faketime -f "@$TT_TIME" "$TT_BIN"
 tt_wait_row 4 '23:00:00 sh ask.sh' || tt_fail_now 'job: no task list'
 wrapper=$(ps -o pid= --ppid "$(tmux_ display-message -p -t tt '#{pane_pid}')" | tr -d ' ')
 wrapper=$(ps -o pid= --ppid "$wrapper" | tr -d ' ')

@@ -88,6 +88,8 @@ export LC_ALL=C.UTF-8 # the harness counts characters, not bytes
 
 TT_BIN=${1:-${QVTAKT:-build/qvtakt}}
 case $TT_BIN in /*) ;; *) TT_BIN=$PWD/$TT_BIN ;; esac
+# A shell's job control in small, for the tests of stops (perl "$TT_JOB_SHELL" CMD).
+TT_JOB_SHELL=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/job_shell.pl
 TT_TIME=${TT_TIME:-2026-03-14 10:00:00}
 TT_TIMEOUT=${TT_TIMEOUT:-10}
 TT_FAILURES=0

@@ -188,32 +188,8 @@ tt_stop
 # Under a wrapper that forked the program (faketime), in a job of a shell
 # that waits for stops as shells do: a stop stops the whole job, so the
 # shell gets the terminal back; continued, the program takes it again.
-tt_write jobshell.pl <<'PERL'
-use POSIX ();
-my $pid = fork // die;
-if (!$pid) { POSIX::setpgid(0, 0); exec @ARGV or exit 127 }
-POSIX::setpgid($pid, $pid);
-$SIG{TTOU} = 'IGNORE';
-POSIX::tcsetpgrp(0, $pid);
-my $status;
-for (;;) {
-    waitpid($pid, POSIX::WUNTRACED) == $pid or die;
-    $status = $?;
-    # $? tells a stop from nothing; the native status does.
-    last unless POSIX::WIFSTOPPED(${^CHILD_ERROR_NATIVE});
-    POSIX::tcsetpgrp(0, POSIX::getpgrp());
-    open my $f, '>', 'job-stopped' or die;
-    close $f;
-    select undef, undef, undef, 0.05 until -e 'job-fg';
-    unlink 'job-fg', 'job-stopped';
-    POSIX::tcsetpgrp(0, $pid);
-    kill 'CONT', -$pid;
-}
-POSIX::tcsetpgrp(0, POSIX::getpgrp());
-exit($status & 127 ? 128 + ($status & 127) : $status >> 8);
-PERL
 tt_start_cmd -e FAKETIME_DONT_FAKE_MONOTONIC=1 -e FAKETIME_DONT_RESET=1 -- \
-    perl jobshell.pl faketime -f '@2026-03-14 10:00:00' "$TT_BIN"
+    perl "$TT_JOB_SHELL" faketime -f '@2026-03-14 10:00:00' "$TT_BIN"
 tt_wait_text 'QV TAKT Version 1.0' || tt_fail_now 'wrapped stop: no screen'
 wrapper=$(ps -o pid= --ppid "$(rl_program_pid)" | tr -d ' ')
 pid=$(ps -o pid= --ppid "$wrapper" | tr -d ' ')
