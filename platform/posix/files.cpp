@@ -179,6 +179,21 @@ int openForLog(const std::string& path, int flags, mode_t mode) {
 
 } // namespace
 
+bool writeWholeLine(int fd, const std::string& bytes, int& error) {
+    ssize_t count;
+    do {
+        count = ::write(fd, bytes.data(), bytes.size());
+    } while (count < 0 && errno == EINTR);
+    if (count == static_cast<ssize_t>(bytes.size())) {
+        return true;
+    }
+    error = count < 0 ? errno : ENOSPC;
+    if (count > 0) {
+        takeBackShortWrite(fd, static_cast<std::size_t>(count));
+    }
+    return false;
+}
+
 void takeBackShortWrite(int fd, std::size_t written) {
     // After an O_APPEND write the offset stands right behind its bytes.
     const off_t end = ::lseek(fd, 0, SEEK_CUR);
@@ -300,14 +315,8 @@ bool appendToFile(const std::string& dosPath, const std::string& bytes) {
         return file.close();
     }
     // One write, so that lines of two writers never interleave.
-    ssize_t count;
-    do {
-        count = ::write(file.get(), bytes.data(), bytes.size());
-    } while (count < 0 && errno == EINTR);
-    if (count != static_cast<ssize_t>(bytes.size())) {
-        if (count > 0) {
-            takeBackShortWrite(file.get(), static_cast<std::size_t>(count));
-        }
+    int error = 0;
+    if (!writeWholeLine(file.get(), bytes, error)) {
         return false;
     }
     // On disk before the command it announces starts. A device or pipe that

@@ -48,5 +48,9 @@ bool writeWholeFile(const std::string& name, const std::string& bytes);
 // they are still the last in the file. What another writer appended since,
 // and everything before, stays as it is.
 void takeBackShortWrite(int fd, std::size_t written);
+// The bytes in one write on an O_APPEND descriptor, retried after a signal;
+// a short write is taken back. False with the system's error (ENOSPC for a
+// short one).
+bool writeWholeLine(int fd, const std::string& bytes, int& error);
 
 } // namespace qv::posix

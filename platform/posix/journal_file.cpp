@@ -25,16 +25,10 @@ bool appendToJournal(const std::string& path, const std::string& bytes, uint64_t
         reason = std::strerror(errno);
         return false;
     }
-    ssize_t count;
-    do {
-        count = ::write(fd, bytes.data(), bytes.size());
-    } while (count < 0 && errno == EINTR);
-    bool done = count == static_cast<ssize_t>(bytes.size());
+    int error = 0;
+    bool done = writeWholeLine(fd, bytes, error);
     if (!done) {
-        reason = count < 0 ? std::strerror(errno) : std::strerror(ENOSPC);
-        if (count > 0) {
-            takeBackShortWrite(fd, static_cast<std::size_t>(count));
-        }
+        reason = std::strerror(error);
     }
     // The data alone: a crash or a power cut after a run keeps its line.
     if (done && ::fdatasync(fd) != 0 && errno != EINVAL) {
