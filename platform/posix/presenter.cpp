@@ -104,26 +104,31 @@ void Presenter::presentNotice() {
 }
 
 void Presenter::collectChanges(const platform::Video& video, bool sameVideo) {
-    const uint8_t* memory = video.memory();
+    const bool all = repaint_;
     changes_.clear();
     constexpr std::size_t kRowBytes = kColumns * 2;
     for (int row = 0; row < kRows; ++row) {
         const int y = placement_.terminalRow(row);
-        const std::size_t rowAt = static_cast<std::size_t>(row) * kRowBytes;
         const uint32_t version = video.rowVersion(row);
         const bool written =
             std::exchange(seenVersions_[static_cast<std::size_t>(row)], version) != version ||
             !sameVideo;
-        if (y < 0 || (!repaint_ && !written)) {
+        if (y < 0 || (!all && !written)) {
             continue; // most rows stand as they were shown
         }
+        const uint8_t* now = video.memory() + static_cast<std::size_t>(row) * kRowBytes;
+        uint8_t* shown = shown_.data() + static_cast<std::size_t>(row) * kRowBytes;
+        // A row is written again with what it held, the clock's every second.
+        if (!all && std::memcmp(now, shown, kRowBytes) == 0) {
+            continue;
+        }
         for (int column = 0; column < kColumns; ++column) {
-            const std::size_t at = rowAt + static_cast<std::size_t>(column) * 2;
-            if (repaint_ || memory[at] != shown_[at] || memory[at + 1] != shown_[at + 1]) {
-                changes_.push_back(
-                    {y, placement_.terminalColumn(column), memory[at], memory[at + 1]});
-                shown_[at] = memory[at];
-                shown_[at + 1] = memory[at + 1];
+            const uint8_t character = now[column * 2];
+            const uint8_t attribute = now[column * 2 + 1];
+            if (all || character != shown[column * 2] || attribute != shown[column * 2 + 1]) {
+                changes_.push_back({y, placement_.terminalColumn(column), character, attribute});
+                shown[column * 2] = character;
+                shown[column * 2 + 1] = attribute;
             }
         }
     }

@@ -15,6 +15,7 @@ namespace qv::posix {
 void ScreenWriter::setSize(int lines, int columns) {
     lines_ = std::max(lines, 1);
     columns_ = std::max(columns, 1);
+    addresses_.fill(MadeAddress());
     codes_.lines = lines_;
     codes_.columns = columns_;
     codes_.forward.assign(static_cast<std::size_t>(columns_), std::string());
@@ -108,8 +109,13 @@ void ScreenWriter::setUp(ColourDepth depth, bool utf8) {
 }
 
 const std::string& ScreenWriter::address(int y, int x) {
-    address_ = formatted(tiparm(tigetstr("cup"), y, x));
-    return address_;
+    const int place = y * columns_ + x;
+    MadeAddress& made = addresses_[static_cast<std::size_t>(place) % addresses_.size()];
+    if (made.place != place) {
+        made.place = place;
+        made.bytes = formatted(tiparm(tigetstr("cup"), y, x));
+    }
+    return made.bytes;
 }
 
 const std::string& ScreenWriter::bytesOf(const Frame& frame) {

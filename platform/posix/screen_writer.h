@@ -4,6 +4,7 @@
 // terminal library gives the description only; nothing else keeps a record
 // of what the terminal shows.
 
+#include <array>
 #include <string>
 
 #include "platform/posix/cell_style.h"
@@ -36,7 +37,14 @@ class ScreenWriter final : public Surface {
     std::string eraseLine_; // to the end of the row; empty: blanks
     std::string hideCursor_;
     std::string showCursor_;
-    std::string address_; // the last made
+    // Addresses made, by place modulo their number: an idle second sends
+    // the same few, and making one through the description costs more than
+    // all the rest of the presentation.
+    struct MadeAddress {
+        int place = -1;
+        std::string bytes;
+    };
+    std::array<MadeAddress, 256> addresses_;
     std::string bytes_;   // of the frame at hand, kept for its memory
 };
 
