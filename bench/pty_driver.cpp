@@ -32,11 +32,11 @@
 //       raw mode, "job 00000" shown; each read of a key is answered by one
 //       write of a row, "job 00001" for a key ending in B (Down), "job 00000"
 //       for any other. Ends at a lone Esc or the end of the input.
-//   qv_pty_driver writer BYTES
+//   qv_pty_driver writer BYTES [PHASE_MS]
 //       The floor of a live clock: at every second of the system clock
-//       (clock_nanosleep to the instant) writes BYTES bytes to standard
-//       output in one write, a cursor movement and digits as a clock's
-//       update is, until it is ended.
+//       (clock_nanosleep to the instant), or PHASE_MS milliseconds after
+//       it, writes BYTES bytes to standard output in one write, a cursor
+//       movement and digits as a clock's update is, until it is ended.
 //
 // Keys and markers take \e, \r and \xNN escapes. The terminal is 80 x 25;
 // TERM and the locale come from the environment.
@@ -211,7 +211,7 @@ int usage() {
                          "[ARGS...]\n"
                          "       qv_pty_driver scroll N PRE KEY MARKER -- PROGRAM [ARGS...]\n"
                          "       qv_pty_driver floor|poll FIRST COUNT COMMAND\n"
-                         "       qv_pty_driver echo | writer BYTES\n");
+                         "       qv_pty_driver echo | writer BYTES [PHASE_MS]\n");
     return 2;
 }
 
@@ -358,13 +358,13 @@ int runAtBoundaries(void (*wait)(long long), long long first, int count, const c
     return 0;
 }
 
-int runWriter(int bytes) {
+int runWriter(int bytes, long phaseMs) {
     std::string update = "\033[6;74H";
     update.resize(static_cast<std::size_t>(std::max(bytes, static_cast<int>(update.size()))), '0');
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     for (time_t second = now.tv_sec + 1;; ++second) {
-        const timespec at{second, 0};
+        const timespec at{second, phaseMs * 1000000L};
         while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
         update.back() = static_cast<char>('0' + second % 10);
@@ -408,8 +408,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "echo") == 0) {
         return runEcho();
     }
-    if (argc == 3 && std::strcmp(argv[1], "writer") == 0) {
-        return runWriter(std::atoi(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "writer") == 0) {
+        return runWriter(std::atoi(argv[2]), argc == 4 ? std::clamp(std::atol(argv[3]), 0L, 999L) : 0);
     }
     if (argc == 5 && (std::strcmp(argv[1], "floor") == 0 || std::strcmp(argv[1], "poll") == 0)) {
         return runAtBoundaries(std::strcmp(argv[1], "floor") == 0 ? sleepToFloor : pollTo,

@@ -8,7 +8,8 @@
 #      terminal of schedulers that wait IDLE_SECONDS (120) on a 20-task
 #      script, in tmux, from /proc (the countdown ticking, NSS, the screen
 #      blanked, the script among 10,000 files), side by side with their
-#      floor, a bare loop writing as many bytes once a second; then their
+#      floor, the middle of three bare loops writing as many bytes once a
+#      second, a third of a second apart; then their
 #      system calls, by strace;
 #   2. task start: minute boundary to the command's first instruction on the
 #      real clock, START_SAMPLES (8) each, beside the floor (clock_nanosleep
@@ -248,18 +249,23 @@ done
 # All in one window, side by side under the same load: the scheduler with the
 # screen saver's countdown ticking, without a screen saver (NSS), with its
 # screen blanked (SS3, measured once blank), with its script among 10,000
-# files, and the floor: a bare loop writing 58 bytes once a second to a pane
-# of the same kind.
+# files, and the floor: bare loops writing 58 bytes once a second to panes
+# of the same kind. Three of them, a third of a second apart so that none
+# meets another's wake-up, and the middle one is the floor: one alone moved
+# from 57 to 157 us a second from window to window on a quiet machine while
+# the scheduler stayed within a tenth.
 session_start idle "$dir" "$BIN"
 session_start nss "$dir/nss" "$BIN" NSS
 session_start blank "$dir/blank" "$BIN" SS3
 session_start many "$dir/many" "$BIN"
 [ -n "$BEFORE" ] && session_start before "$dir/before" "$BEFORE"
-session_start writer "$dir" "$DRIVER" writer 58
+for phase in 0 333 667; do session_start "writer$phase" "$dir" "$DRIVER" writer 58 "$phase"; done
 if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &&
     session_wait_text many 'Esc Ende' 10; then
     declare -A watched=([qvtakt]=$(session_pid idle) [nss]=$(session_pid nss)
-        [blank]=$(session_pid blank) [many]=$(session_pid many) [writer]=$(session_pid writer))
+        [blank]=$(session_pid blank) [many]=$(session_pid many)
+        [writer0]=$(session_pid writer0) [writer333]=$(session_pid writer333)
+        [writer667]=$(session_pid writer667))
     [ -n "$BEFORE" ] && session_wait_text before 'Esc Ende' 10 && watched[before]=$(session_pid before)
     if [ "$PEERS" = 1 ]; then
         start_peer atd -f
@@ -270,7 +276,12 @@ if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &
     sleep 5 # past the start-ups and the blanking
     declare -A rates=()
     measure_idle rates watched
-    read -r writer_cpu _ < <(echo "${rates[writer]}")
+    # The floor: the middle of the three writers.
+    for phase in 0 333 667; do echo "${rates[writer$phase]}"; done | sort -g -k1,1 | sed -n 2p >"$WORK/floor"
+    rates[writer]=$(cat "$WORK/floor")
+    read -r writer_cpu _ <"$WORK/floor"
+    printf '   floor: the three writers %s %%, the middle one taken\n' \
+        "$(for phase in 0 333 667; do read -r c _ < <(echo "${rates[writer$phase]}"); printf '%.4f ' "$c"; done)"
     for name in qvtakt before nss blank many writer atd cron; do
         [ -n "${rates[$name]:-}" ] || continue
         read -r cpu vol invol writes bytes cpu_ticks < <(echo "${rates[$name]}")
@@ -327,7 +338,7 @@ else
     target "idle: the screen was drawn" "no" "yes" 0
 fi
 for name in idle nss blank many before; do session_end "$name"; done
-tmux_ kill-session -t writer >/dev/null 2>&1
+for phase in 0 333 667; do tmux_ kill-session -t "writer$phase" >/dev/null 2>&1; done
 
 fi
 
@@ -483,7 +494,10 @@ down=$(tput -T xterm-256color kcud1 | sed 's/\x1b/\\e/')
 kinds=(qvtakt echo less)
 [ -n "$BEFORE" ] && kinds+=(before)
 for kind in "${kinds[@]}"; do : >"$WORK/keys-$kind" >"$WORK/scroll-$kind"; done
-rounds=4
+# Eight rounds: each key's answer is mostly four wake-ups across processors
+# (the pty's two flushes, the program, the driver), whose cost drifts from
+# minute to minute; short rounds by turns let every kind meet the same drift.
+rounds=8
 per_round=$((KEY_COUNT / rounds))
 scroll_keys=$((per_round < 80 ? per_round : 80)) # 100 tasks, 13 Downs first
 for round in $(seq 1 "$rounds"); do

@@ -15,7 +15,10 @@ namespace qv::posix {
 void ScreenWriter::setSize(int lines, int columns) {
     lines_ = std::max(lines, 1);
     columns_ = std::max(columns, 1);
-    addresses_.fill(MadeAddress());
+    // Every place of an ordinary terminal has its own.
+    constexpr int kMostAddresses = 8192;
+    addresses_.assign(static_cast<std::size_t>(std::min(lines_ * columns_, kMostAddresses)),
+                      MadeAddress());
     codes_.lines = lines_;
     codes_.columns = columns_;
     codes_.forward.assign(static_cast<std::size_t>(columns_), std::string());

@@ -4,8 +4,8 @@
 // terminal library gives the description only; nothing else keeps a record
 // of what the terminal shows.
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/posix/cell_style.h"
 #include "platform/posix/cell_writer.h"
@@ -37,14 +37,14 @@ class ScreenWriter final : public Surface {
     std::string eraseLine_; // to the end of the row; empty: blanks
     std::string hideCursor_;
     std::string showCursor_;
-    // Addresses made, by place modulo their number: an idle second sends
-    // the same few, and making one through the description costs more than
-    // all the rest of the presentation.
+    // Addresses made, by place (modulo their number on a huge terminal):
+    // a presentation sends the same ones again and again, and making one
+    // through the description costs more than all the rest of it.
     struct MadeAddress {
         int place = -1;
         std::string bytes;
     };
-    std::array<MadeAddress, 256> addresses_;
+    std::vector<MadeAddress> addresses_;
     std::string bytes_;   // of the frame at hand, kept for its memory
 };
 

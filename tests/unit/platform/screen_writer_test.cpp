@@ -109,13 +109,13 @@ TEST_F(ScreenWriterTest, TheClocksSecondIsAFewBytesWithTheCursorKeptHidden) {
                   qv::posix::capability("cnorm"));
 }
 
-// Addresses are kept once made: two places that share a keeping slot, and
-// the same place after the terminal's width changed, each go where they say.
+// Addresses are kept once made: places that share a keeping slot on a huge
+// terminal, and the same place after the terminal's width changed, each go
+// where they say.
 TEST_F(ScreenWriterTest, AKeptAddressIsAlwaysThePlaceAskedFor) {
     ASSERT_TRUE(load("xterm-256color"));
     ScreenWriter writer;
     writer.setUp(ColourDepth::Sixteen, true);
-    writer.setSize(25, 80);
     const auto cursorAt = [&writer](int y, int x) {
         Frame frame;
         frame.cursorVisible = true;
@@ -128,17 +128,19 @@ TEST_F(ScreenWriterTest, AKeptAddressIsAlwaysThePlaceAskedFor) {
         int x;
         const char* bytes;
     };
-    // 0 * 80 + 1, 3 * 80 + 17 and 6 * 80 + 33 are 256 places apart.
-    const Case cases[] = {{0, 1, "\033[1;2H"},   {3, 17, "\033[4;18H"}, {6, 33, "\033[7;34H"},
-                          {0, 1, "\033[1;2H"},   {3, 17, "\033[4;18H"}, {24, 79, "\033[25;80H"}};
+    // On 100 x 200, places 1, 8193 and 16385 share a slot.
+    writer.setSize(100, 200);
+    const Case cases[] = {{0, 1, "\033[1;2H"},    {40, 193, "\033[41;194H"}, {81, 185, "\033[82;186H"},
+                          {0, 1, "\033[1;2H"},    {40, 193, "\033[41;194H"}, {99, 199, "\033[100;200H"}};
     for (int round = 0; round < 2; ++round) {
         for (const Case& k : cases) {
             EXPECT_EQ(cursorAt(k.y, k.x), k.bytes) << k.y << ',' << k.x;
         }
     }
-    writer.setSize(30, 120);
+    writer.setSize(25, 80);
     EXPECT_EQ(cursorAt(3, 17), "\033[4;18H");
-    EXPECT_EQ(cursorAt(2, 17), "\033[3;18H"); // 2 * 120 + 17 was 3 * 80 + 17's slot
+    writer.setSize(30, 120);
+    EXPECT_EQ(cursorAt(2, 17), "\033[3;18H"); // the place 3 * 80 + 17 was
 }
 
 } // namespace
