@@ -118,7 +118,8 @@ void Presenter::collectChanges(const platform::Video& video, bool sameVideo) {
         }
         const uint8_t* now = video.memory() + static_cast<std::size_t>(row) * kRowBytes;
         uint8_t* shown = shown_.data() + static_cast<std::size_t>(row) * kRowBytes;
-        // A row is written again with what it held, the clock's every second.
+        // A row written again with what it held (a field drawn anew, unchanged)
+        // costs one comparison.
         if (!all && std::memcmp(now, shown, kRowBytes) == 0) {
             continue;
         }
