@@ -277,11 +277,10 @@ if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &
     declare -A rates=()
     measure_idle rates watched
     # The floor: the middle of the three writers.
-    for phase in 0 333 667; do echo "${rates[writer$phase]}"; done | sort -g -k1,1 | sed -n 2p >"$WORK/floor"
-    rates[writer]=$(cat "$WORK/floor")
-    read -r writer_cpu _ <"$WORK/floor"
+    rates[writer]=$(for phase in 0 333 667; do echo "${rates[writer$phase]}"; done | sort -g | sed -n 2p)
+    read -r writer_cpu _ <<<"${rates[writer]}"
     printf '   floor: the three writers %s %%, the middle one taken\n' \
-        "$(for phase in 0 333 667; do read -r c _ < <(echo "${rates[writer$phase]}"); printf '%.4f ' "$c"; done)"
+        "$(for phase in 0 333 667; do printf '%.4f ' "${rates[writer$phase]%% *}"; done)"
     for name in qvtakt before nss blank many writer atd cron; do
         [ -n "${rates[$name]:-}" ] || continue
         read -r cpu vol invol writes bytes cpu_ticks < <(echo "${rates[$name]}")

@@ -118,11 +118,6 @@ void Presenter::collectChanges(const platform::Video& video, bool sameVideo) {
         }
         const uint8_t* now = video.memory() + static_cast<std::size_t>(row) * kRowBytes;
         uint8_t* shown = shown_.data() + static_cast<std::size_t>(row) * kRowBytes;
-        // A row written again with what it held (a field drawn anew, unchanged)
-        // costs one comparison.
-        if (!all && std::memcmp(now, shown, kRowBytes) == 0) {
-            continue;
-        }
         for (int column = 0; column < kColumns; ++column) {
             const uint8_t character = now[column * 2];
             const uint8_t attribute = now[column * 2 + 1];

@@ -44,7 +44,8 @@ class ScreenWriter final : public Surface {
         int place = -1;
         std::string bytes;
     };
-    std::vector<MadeAddress> addresses_ = std::vector<MadeAddress>(25 * 80);
+    std::vector<MadeAddress> addresses_ =
+        std::vector<MadeAddress>(static_cast<std::size_t>(lines_ * columns_));
     std::string bytes_; // of the frame at hand, kept for its memory
 };
 
