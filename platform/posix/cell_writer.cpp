@@ -32,17 +32,19 @@ void appendCellBytes(std::string& bytes, const CellCodes& codes, const CellChang
         }
     };
     const auto moveTo = [&](int toY, int toX) {
-        const std::string& address = codes.address(toY, toX);
         const int right = toX - x;
+        const std::string* forward = nullptr;
         if (toY == y && x >= 0 && right > 0 &&
-            static_cast<std::size_t>(right) < codes.forward.size()) {
-            const std::string& forward = codes.forward[static_cast<std::size_t>(right)];
-            if (!forward.empty() && forward.size() < address.size()) {
-                bytes += forward;
+            static_cast<std::size_t>(right) < codes.forward.size() &&
+            !codes.forward[static_cast<std::size_t>(right)].empty()) {
+            forward = &codes.forward[static_cast<std::size_t>(right)];
+            if (forward->size() < codes.shortestAddress) {
+                bytes += *forward;
                 return;
             }
         }
-        bytes += address;
+        const std::string& address = codes.address(toY, toX);
+        bytes += forward && forward->size() < address.size() ? *forward : address;
     };
     for (std::size_t i = 0; i < count; ++i) {
         const CellChange& change = changes[i];

@@ -32,6 +32,10 @@ struct CellCodes {
     // The cursor moved right by n columns, by n; empty where there is no
     // such move (or none shorter than an address).
     std::vector<std::string> forward;
+    // No address is shorter than this (0: unknown). A forward move shorter
+    // still is taken without the address being made, which on a terminal's
+    // first screens would cost more than the move saves.
+    std::size_t shortestAddress = 0;
     // Back to normal attributes in the terminal's own colours.
     std::string normal;
     int lines = 25;

@@ -118,13 +118,23 @@ void Presenter::collectChanges(const platform::Video& video, bool sameVideo) {
         }
         const uint8_t* now = video.memory() + static_cast<std::size_t>(row) * kRowBytes;
         uint8_t* shown = shown_.data() + static_cast<std::size_t>(row) * kRowBytes;
-        for (int column = 0; column < kColumns; ++column) {
-            const uint8_t character = now[column * 2];
-            const uint8_t attribute = now[column * 2 + 1];
-            if (all || character != shown[column * 2] || attribute != shown[column * 2 + 1]) {
-                changes_.push_back({y, placement_.terminalColumn(column), character, attribute});
-                shown[column * 2] = character;
-                shown[column * 2 + 1] = attribute;
+        // Eight cells at a time where they stand as shown: a row that changed
+        // keeps most of its cells, a scrolled list's as well.
+        constexpr int kStretch = 8;
+        for (int start = 0; start < kColumns; start += kStretch) {
+            const int end = std::min(start + kStretch, kColumns);
+            if (!all && end - start == kStretch &&
+                std::memcmp(now + start * 2, shown + start * 2, kStretch * 2) == 0) {
+                continue;
+            }
+            for (int column = start; column < end; ++column) {
+                const uint8_t character = now[column * 2];
+                const uint8_t attribute = now[column * 2 + 1];
+                if (all || character != shown[column * 2] || attribute != shown[column * 2 + 1]) {
+                    changes_.push_back({y, placement_.terminalColumn(column), character, attribute});
+                    shown[column * 2] = character;
+                    shown[column * 2 + 1] = attribute;
+                }
             }
         }
     }

@@ -34,6 +34,9 @@ void ScreenWriter::setSize(int lines, int columns) {
             codes_.forward[n] = bytes;
         }
     }
+    // Coordinates are written in digits or in bytes of their own: the first
+    // place's address is the shortest there is.
+    codes_.shortestAddress = capabilityPresent("cup") ? address(0, 0).size() : 0;
 }
 
 void ScreenWriter::setUp(ColourDepth depth, bool utf8) {

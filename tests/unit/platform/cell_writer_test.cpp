@@ -95,18 +95,31 @@ TEST(CellWriter, CellsBecomeTheirPlacesAttributesAndGlyphs) {
          true,
          "<3,10>[1F]1>[4E]2<4,0>3[n]>>",
          true},
+        {"a move longer than the address is not taken",
+         {{3, 10, '1', 0x1F}, {3, 14, '2', 0x1F}},
+         3,
+         15,
+         true,
+         "<3,10>[1F]1<3,14>2[n]",
+         true},
         {"box drawing in UTF-8", {{0, 0, 0xC4, 0x70}}, 0, 1, true, "<0,0>[70]\xE2\x94\x80[n]"},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        CellCodes codes = namedCodes();
-        codes.moveInAttributes = k.moveInAttributes;
-        if (k.coloursOnly) {
-            codes.coloursOnly.fill(true);
-            codes.setsColours.fill(true);
-            codes.forward = {"", ">", ">>"};
+        // Whether or not the writer knows how short an address can be, the
+        // bytes are the shortest.
+        for (const std::size_t shortest : {std::size_t{0}, std::string("<0,0>").size()}) {
+            SCOPED_TRACE(k.name + std::string(shortest ? ", shortest address known" : ""));
+            CellCodes codes = namedCodes();
+            codes.moveInAttributes = k.moveInAttributes;
+            codes.shortestAddress = shortest;
+            if (k.coloursOnly) {
+                codes.coloursOnly.fill(true);
+                codes.setsColours.fill(true);
+                codes.forward = {"", ">", ">>", ">>>>>>>>"};
+            }
+            EXPECT_EQ(cellBytes(codes, k.changes.data(), k.changes.size(), k.endY, k.endX),
+                      k.bytes);
         }
-        EXPECT_EQ(cellBytes(codes, k.changes.data(), k.changes.size(), k.endY, k.endX), k.bytes);
     }
 }
 

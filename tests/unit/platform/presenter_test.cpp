@@ -187,6 +187,43 @@ TEST(Presenter, SendsOnlyWhatChangedAndNothingWhenNothingDid) {
     EXPECT_EQ(surface.last.size(), 1u);
 }
 
+// Rows are compared eight cells at a time: a change at either end of a
+// stretch, two in one and a whole row are each sent cell by cell.
+TEST(Presenter, EveryChangedCellOfARowIsSentWhereverItStands) {
+    const std::vector<std::vector<int>> cases = {
+        {0}, {7}, {8}, {15, 16}, {9, 14}, {63, 64, 72, 79}, {79},
+    };
+    for (const std::vector<int>& columns : cases) {
+        SCOPED_TRACE(::testing::PrintToString(columns));
+        RecordingSurface surface(25, 80);
+        Presenter presenter(surface);
+        Video video = namedRows();
+        presenter.present(video);
+        for (const int column : columns) {
+            video.putCell(12, column, '#', 0x4E);
+        }
+        presenter.present(video);
+        ASSERT_EQ(surface.last.size(), columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(surface.last[i].x, columns[i]);
+        }
+        EXPECT_EQ(surface.text(12, 0), videoText(video, 12));
+        EXPECT_EQ(surface.attrs(12, 0), videoAttrs(video, 12));
+    }
+    // A row changed whole, as a scrolled list's rows are.
+    RecordingSurface surface(25, 80);
+    Presenter presenter(surface);
+    Video video = namedRows();
+    presenter.present(video);
+    for (int column = 0; column < 80; ++column) {
+        video.putCell(20, column, static_cast<uint8_t>('a' + column % 26), 0x70);
+    }
+    presenter.present(video);
+    EXPECT_EQ(surface.last.size(), 80u);
+    EXPECT_EQ(surface.text(20, 0), videoText(video, 20));
+    EXPECT_EQ(surface.attrs(20, 0), videoAttrs(video, 20));
+}
+
 TEST(Presenter, ARepaintErasesWhatElseWroteAndSendsEveryCell) {
     RecordingSurface surface(25, 80);
     Presenter presenter(surface);
