@@ -6,18 +6,23 @@
 //       program to the end of the first output burst that holds MARKER, and
 //       the program's peak resident memory then. Ends it with Esc.
 //   qv_pty_driver keys N KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM [ARGS...]
+//           [::: KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM [ARGS...]]...
 //       After the screen holds MARKER_A, writes KEY_B and KEY_A by turns, N
 //       times in all, each after a pause, and times each from the write to
 //       the arrival of MARKER_B (after KEY_B) or MARKER_A (after KEY_A).
-//       Prints one line per key and then the median and the worst.
+//       Several programs, each on a pty of its own, take their keys by
+//       turns, one key each in a row, so that all of them meet the machine
+//       in the same state. Prints "answer P MS" for each key of program P
+//       (1 for the first), then "program P: median_ms=X worst_ms=Y keys=N".
 //   qv_pty_driver scroll N PRE KEY MARKER -- PROGRAM [ARGS...]
+//           [::: PRE KEY MARKER -- PROGRAM [ARGS...]]...
 //       After the screen holds MARKER, writes KEY PRE times untimed (to
 //       bring the bar to the list's last row), then N times, each after a
 //       pause, and times each from the write to the end of the output that
 //       answers it (the last read before 5 ms without output): a key that
 //       scrolls a list changes every row of it, and a writer that sends
-//       only changed cells writes no row's text whole. Prints as keys does.
-//
+//       only changed cells writes no row's text whole. By turns and printed
+//       as keys.
 //   qv_pty_driver floor FIRST COUNT COMMAND
 //       The floor of a task's start: for COUNT minute boundaries FIRST,
 //       FIRST + 60, ... (seconds since the epoch) sleeps to the boundary with
@@ -58,6 +63,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,8 +214,9 @@ void endChild(Child& child) {
 int usage() {
     std::fprintf(stderr, "usage: qv_pty_driver start MARKER -- PROGRAM [ARGS...]\n"
                          "       qv_pty_driver keys N KEY_A MARKER_A KEY_B MARKER_B -- PROGRAM "
-                         "[ARGS...]\n"
-                         "       qv_pty_driver scroll N PRE KEY MARKER -- PROGRAM [ARGS...]\n"
+                         "[ARGS...] [::: ...]\n"
+                         "       qv_pty_driver scroll N PRE KEY MARKER -- PROGRAM [ARGS...] "
+                         "[::: ...]\n"
                          "       qv_pty_driver floor|poll FIRST COUNT COMMAND\n"
                          "       qv_pty_driver echo | writer BYTES [PHASE_MS]\n");
     return 2;
@@ -230,96 +237,133 @@ int runStart(const std::string& marker, char** program) {
     return 0;
 }
 
-int runKeys(int count, const std::string& keyA, const std::string& markerA, const std::string& keyB,
-            const std::string& markerB, char** program) {
-    Child child = startChild(program);
-    Clock::time_point found;
-    Clock::time_point end;
-    if (!waitFor(child, markerA, 20000, found, end, 30)) {
-        std::fprintf(stderr, "the screen never showed the first marker\n");
-        endChild(child);
-        return 1;
-    }
+// One program of a comparison by turns. Keys: keyA and keyB by turns, each
+// answered by its marker. Scroll: keyB, pre times untimed and then timed,
+// each answered by the end of its output.
+struct Turn {
+    std::string keyA;
+    std::string markerA;
+    std::string keyB;
+    std::string markerB;
+    int pre = 0;
+    char** program = nullptr;
+    Child child;
     std::vector<double> answers;
-    for (int i = 0; i < count; ++i) {
-        // A pause of varying length, so that the keys meet the clock's
-        // once-a-second repaint at every phase.
-        drain(child, 40 + (i * 37) % 60);
-        const bool toB = i % 2 == 0;
-        const std::string& key = toB ? keyB : keyA;
-        const Clock::time_point written = Clock::now();
-        if (write(child.master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) {
-            std::perror("write");
-            break;
-        }
-        if (!waitFor(child, toB ? markerB : markerA, 5000, found, end, 5)) {
-            std::fprintf(stderr, "no answer to key %d\n", i + 1);
-            endChild(child);
-            return 1;
-        }
-        answers.push_back(msBetween(written, found));
-        std::printf("key %d: %.3f ms\n", i + 1, answers.back());
+};
+
+// The time of one key's answer, or a negative figure for none.
+double timeKey(Turn& turn, int i, bool scroll) {
+    const bool toB = scroll || i % 2 == 0;
+    const std::string& key = toB ? turn.keyB : turn.keyA;
+    const Child& child = turn.child;
+    const Clock::time_point written = Clock::now();
+    if (write(child.master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) {
+        std::perror("write");
+        return -1;
     }
-    std::vector<double> sorted = answers;
-    std::sort(sorted.begin(), sorted.end());
-    if (!sorted.empty()) {
-        std::printf("median_ms=%.3f worst_ms=%.3f keys=%zu\n", sorted[sorted.size() / 2],
-                    sorted.back(), sorted.size());
+    if (!scroll) {
+        Clock::time_point found;
+        Clock::time_point end;
+        return waitFor(child, toB ? turn.markerB : turn.markerA, 5000, found, end, 5)
+                   ? msBetween(written, found)
+                   : -1;
     }
-    endChild(child);
-    return 0;
+    std::string answer;
+    Clock::time_point at;
+    if (!readSome(child, answer, 5000, at) || answer.empty()) {
+        return -1;
+    }
+    Clock::time_point last = at;
+    while (readSome(child, answer, 5, at) && at != last) {
+        last = at;
+    }
+    return msBetween(written, last);
 }
 
-int runScroll(int count, int pre, const std::string& key, const std::string& marker,
-              char** program) {
-    Child child = startChild(program);
-    Clock::time_point found;
-    Clock::time_point end;
-    if (!waitFor(child, marker, 20000, found, end, 30)) {
-        std::fprintf(stderr, "the screen never showed the marker\n");
-        endChild(child);
-        return 1;
+int runTurns(int count, std::vector<Turn>& turns, bool scroll) {
+    for (Turn& turn : turns) {
+        turn.child = startChild(turn.program);
     }
-    const auto press = [&] {
-        return write(child.master, key.data(), key.size()) == static_cast<ssize_t>(key.size());
-    };
-    for (int i = 0; i < pre; ++i) {
-        if (!press()) {
-            std::perror("write");
-            break;
+    int failed = 0;
+    for (std::size_t p = 0; p < turns.size() && failed == 0; ++p) {
+        Turn& turn = turns[p];
+        Clock::time_point found;
+        Clock::time_point end;
+        if (!waitFor(turn.child, scroll ? turn.markerB : turn.markerA, 20000, found, end, 30)) {
+            std::fprintf(stderr, "program %zu: the screen never showed the first marker\n", p + 1);
+            failed = 1;
         }
-        drain(child, 60);
+        for (int i = 0; i < turn.pre && failed == 0; ++i) {
+            const std::string& key = turn.keyB;
+            if (write(turn.child.master, key.data(), key.size()) !=
+                static_cast<ssize_t>(key.size())) {
+                std::perror("write");
+                failed = 1;
+            }
+            drain(turn.child, 60);
+        }
     }
-    std::vector<double> answers;
-    for (int i = 0; i < count; ++i) {
-        drain(child, 40 + (i * 37) % 60);
-        const Clock::time_point written = Clock::now();
-        if (!press()) {
-            std::perror("write");
-            break;
+    for (int i = 0; i < count && failed == 0; ++i) {
+        for (std::size_t p = 0; p < turns.size() && failed == 0; ++p) {
+            Turn& turn = turns[p];
+            // A pause of varying length, so that the keys meet the clock's
+            // once-a-second repaint at every phase.
+            drain(turn.child, 40 + (i * 37) % 60);
+            const double ms = timeKey(turn, i, scroll);
+            if (ms < 0) {
+                std::fprintf(stderr, "program %zu: no answer to key %d\n", p + 1, i + 1);
+                failed = 1;
+                break;
+            }
+            turn.answers.push_back(ms);
+            std::printf("answer %zu %.3f\n", p + 1, ms);
         }
-        std::string answer;
-        Clock::time_point at;
-        if (!readSome(child, answer, 5000, at) || answer.empty()) {
-            std::fprintf(stderr, "no answer to key %d\n", i + 1);
-            endChild(child);
-            return 1;
-        }
-        Clock::time_point last = at;
-        while (readSome(child, answer, 5, at) && at != last) {
-            last = at;
-        }
-        answers.push_back(msBetween(written, last));
-        std::printf("key %d: %.3f ms\n", i + 1, answers.back());
     }
-    std::vector<double> sorted = answers;
-    std::sort(sorted.begin(), sorted.end());
-    if (!sorted.empty()) {
-        std::printf("median_ms=%.3f worst_ms=%.3f keys=%zu\n", sorted[sorted.size() / 2],
-                    sorted.back(), sorted.size());
+    for (std::size_t p = 0; p < turns.size(); ++p) {
+        std::vector<double> sorted = turns[p].answers;
+        std::sort(sorted.begin(), sorted.end());
+        if (!sorted.empty()) {
+            std::printf("program %zu: median_ms=%.3f worst_ms=%.3f keys=%zu\n", p + 1,
+                        sorted[sorted.size() / 2], sorted.back(), sorted.size());
+        }
+        endChild(turns[p].child);
     }
-    endChild(child);
-    return 0;
+    return failed;
+}
+
+// The programs of keys or scroll: groups of PARAMETERS -- PROGRAM [ARGS...]
+// parted by ":::", from args[0] on. Each program's arguments end where its
+// group does. False where a group has not the parameters asked for.
+bool parseTurns(int argc, char** argv, int first, bool scroll, std::vector<Turn>& turns) {
+    const int parameters = scroll ? 3 : 4;
+    int at = first;
+    while (at < argc) {
+        int end = at;
+        while (end < argc && std::strcmp(argv[end], ":::") != 0) {
+            ++end;
+        }
+        if (end - at < parameters + 2 || std::strcmp(argv[at + parameters], "--") != 0) {
+            return false;
+        }
+        Turn turn;
+        if (scroll) {
+            turn.pre = std::atoi(argv[at]);
+            turn.keyB = unescape(argv[at + 1]);
+            turn.markerB = unescape(argv[at + 2]);
+        } else {
+            turn.keyA = unescape(argv[at]);
+            turn.markerA = unescape(argv[at + 1]);
+            turn.keyB = unescape(argv[at + 2]);
+            turn.markerB = unescape(argv[at + 3]);
+        }
+        turn.program = argv + at + parameters + 1;
+        if (end < argc) {
+            argv[end] = nullptr; // the program's arguments end here
+        }
+        turns.push_back(std::move(turn));
+        at = end + 1;
+    }
+    return !turns.empty();
 }
 
 double secondsNow() {
@@ -415,25 +459,14 @@ int main(int argc, char** argv) {
         return runAtBoundaries(std::strcmp(argv[1], "floor") == 0 ? sleepToFloor : pollTo,
                                std::atoll(argv[2]), std::atoi(argv[3]), argv[4]);
     }
-    int dashes = 0;
-    while (dashes < argc && std::strcmp(argv[dashes], "--") != 0) {
-        ++dashes;
+    if (argc > 4 && std::strcmp(argv[1], "start") == 0 && std::strcmp(argv[3], "--") == 0) {
+        return runStart(unescape(argv[2]), argv + 4);
     }
-    if (argc < 2 || dashes + 1 >= argc) {
-        return usage();
-    }
-    char** program = argv + dashes + 1;
-    const std::string mode = argv[1];
-    if (mode == "start" && dashes == 3) {
-        return runStart(unescape(argv[2]), program);
-    }
-    if (mode == "keys" && dashes == 7) {
-        return runKeys(std::atoi(argv[2]), unescape(argv[3]), unescape(argv[4]), unescape(argv[5]),
-                       unescape(argv[6]), program);
-    }
-    if (mode == "scroll" && dashes == 6) {
-        return runScroll(std::atoi(argv[2]), std::atoi(argv[3]), unescape(argv[4]),
-                         unescape(argv[5]), program);
+    const bool keys = argc > 2 && std::strcmp(argv[1], "keys") == 0;
+    const bool scroll = argc > 2 && std::strcmp(argv[1], "scroll") == 0;
+    std::vector<Turn> turns;
+    if ((keys || scroll) && parseTurns(argc, argv, 3, scroll, turns)) {
+        return runTurns(std::atoi(argv[2]), turns, scroll);
     }
     return usage();
 }

@@ -243,7 +243,7 @@ mkdir -p "$dir/many"
 (cd "$dir/many" && seq -f 'file%05g.txt' 10000 | xargs touch)
 cp "$dir/QVTAKT.TKT" "$dir/many/qvtakt.tkt"
 # One scheduler a script: each of the others waits on a copy of its own.
-for name in nss blank before; do
+for name in idle2 idle3 nss blank before before2 before3; do
     mkdir -p "$dir/$name" && cp "$dir/QVTAKT.TKT" "$dir/$name/"
 done
 # All in one window, side by side under the same load: the scheduler with the
@@ -253,20 +253,31 @@ done
 # of the same kind. Three of them, a third of a second apart so that none
 # meets another's wake-up, and the middle one is the floor: one alone moved
 # from 57 to 157 us a second from window to window on a quiet machine while
-# the scheduler stayed within a tenth.
+# the scheduler stayed within a tenth. The scheduler and the tree before are
+# three each as well, the middle one taken: in one window, three of one build
+# cost 95, 108 and 109 us a second, each where its processor had put it.
 session_start idle "$dir" "$BIN"
+session_start idle2 "$dir/idle2" "$BIN"
+session_start idle3 "$dir/idle3" "$BIN"
 session_start nss "$dir/nss" "$BIN" NSS
 session_start blank "$dir/blank" "$BIN" SS3
 session_start many "$dir/many" "$BIN"
-[ -n "$BEFORE" ] && session_start before "$dir/before" "$BEFORE"
+if [ -n "$BEFORE" ]; then
+    for name in before before2 before3; do session_start "$name" "$dir/$name" "$BEFORE"; done
+fi
 for phase in 0 333 667; do session_start "writer$phase" "$dir" "$DRIVER" writer 58 "$phase"; done
 if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &&
     session_wait_text many 'Esc Ende' 10; then
-    declare -A watched=([qvtakt]=$(session_pid idle) [nss]=$(session_pid nss)
+    declare -A watched=([qvtakt]=$(session_pid idle) [qvtakt2]=$(session_pid idle2)
+        [qvtakt3]=$(session_pid idle3) [nss]=$(session_pid nss)
         [blank]=$(session_pid blank) [many]=$(session_pid many)
         [writer0]=$(session_pid writer0) [writer333]=$(session_pid writer333)
         [writer667]=$(session_pid writer667))
-    [ -n "$BEFORE" ] && session_wait_text before 'Esc Ende' 10 && watched[before]=$(session_pid before)
+    if [ -n "$BEFORE" ]; then
+        for name in before before2 before3; do
+            session_wait_text "$name" 'Esc Ende' 10 && watched[$name]=$(session_pid "$name")
+        done
+    fi
     if [ "$PEERS" = 1 ]; then
         start_peer atd -f
         watched[atd]=$PEER_PID
@@ -276,11 +287,24 @@ if session_wait_text idle 'Esc Ende' 10 && session_wait_text nss 'Esc Ende' 10 &
     sleep 5 # past the start-ups and the blanking
     declare -A rates=()
     measure_idle rates watched
-    # The floor: the middle of the three writers.
-    rates[writer]=$(for phase in 0 333 667; do echo "${rates[writer$phase]}"; done | sort -g | sed -n 2p)
+    # The floor, the scheduler and the tree before: the middle of three, by
+    # processor time (each rate starts with it).
+    middle_of() { # NAME NAME NAME: those of the three rates, into rates[NAME]
+        local name lines=""
+        printf '   %-6s the three: ' "${1%%[0-9]*}"
+        for name in "$@"; do
+            [ -n "${rates[$name]:-}" ] || return
+            lines+="${rates[$name]}"$'\n'
+            printf '%.4f ' "${rates[$name]%% *}"
+        done
+        echo "%, the middle one taken"
+        rates[$1]=$(printf '%s' "$lines" | sort -g | sed -n 2p)
+    }
+    middle_of writer0 writer333 writer667
+    rates[writer]=${rates[writer0]}
     read -r writer_cpu _ <<<"${rates[writer]}"
-    printf '   floor: the three writers %s %%, the middle one taken\n' \
-        "$(for phase in 0 333 667; do printf '%.4f ' "${rates[writer$phase]%% *}"; done)"
+    middle_of qvtakt qvtakt2 qvtakt3
+    [ -n "$BEFORE" ] && middle_of before before2 before3
     for name in qvtakt before nss blank many writer atd cron; do
         [ -n "${rates[$name]:-}" ] || continue
         read -r cpu vol invol writes bytes cpu_ticks < <(echo "${rates[$name]}")
@@ -484,49 +508,74 @@ write_script "$dir/scroll/QVTAKT.TKT" 100
 awk 'BEGIN { for (i = 0; i < 100; i++) printf "job %05d\n", i }' >"$dir/lines.txt"
 up=$(tput -T xterm-256color kcuu1 | sed 's/\x1b/\\e/')
 down=$(tput -T xterm-256color kcud1 | sed 's/\x1b/\\e/')
-# In rounds by turns, so that all meet the same load. Down moves the bar
-# onto job 00001, Up back onto job 00000, each timed to the arrival of the
-# row the bar moved to; in less, Down brings line 25 and Up line 1 back.
-# Then Down on the list's last row, which scrolls all 14 rows of it (13
-# Downs bring the bar there first), timed to the end of the answer's output,
-# beside less, whose every Down scrolls.
-kinds=(qvtakt echo less)
+# In rounds of one driver each, every kind on a pty of its own and taking its
+# keys by turns with the others, one key each in a row, so that all meet the
+# machine in the same state. Down moves the bar onto job 00001, Up back onto
+# job 00000, each timed to the arrival of the row the bar moved to; in less,
+# Down brings line 25 and Up line 1 back. Then Down on the list's last row,
+# which scrolls all 14 rows of it (13 Downs bring the bar there first), timed
+# to the end of the answer's output, beside less, whose every Down scrolls.
+kinds=(qvtakt echo)
+if command -v less >/dev/null; then
+    kinds+=(less)
+else
+    echo "   (less is not installed: there is nothing to compare with)"
+fi
 [ -n "$BEFORE" ] && kinds+=(before)
 for kind in "${kinds[@]}"; do : >"$WORK/keys-$kind" >"$WORK/scroll-$kind"; done
-# Eight rounds: each key's answer is mostly four wake-ups across processors
-# (the pty's two flushes, the program, the driver), whose cost drifts from
-# minute to minute; short rounds by turns let every kind meet the same drift.
+mkdir -p "$dir/before" "$dir/scroll-before" # one scheduler a script
+cp "$dir/QVTAKT.TKT" "$dir/before/" && cp "$dir/scroll/QVTAKT.TKT" "$dir/scroll-before/"
+# The driver on one processor and every program on another, the same for
+# all: where the scheduler places a process decides most of a key's answer
+# (four wake-ups across processors), and two schedulers of one build, side
+# by side, were 17 % apart unpinned and within 5 % pinned.
+pin_driver=() pin_program=()
+if command -v taskset >/dev/null; then
+    read -r -a cpus < <(taskset -pc $$ 2>/dev/null | sed 's/.*: //' | tr ',' '\n' |
+        awk -F- '{ last = NF > 1 ? $2 : $1; for (c = $1; c <= last; c++) printf "%d ", c }')
+    if [ "${#cpus[@]}" -ge 3 ]; then # the first is left to the rest of the machine
+        pin_driver=(taskset -c "${cpus[1]}") pin_program=(taskset -c "${cpus[2]}")
+    fi
+fi
+key_programs=() scroll_programs=() key_kinds=() scroll_kinds=()
+for kind in "${kinds[@]}"; do
+    [ ${#key_programs[@]} -gt 0 ] && key_programs+=(:::)
+    case $kind in
+    qvtakt) key_programs+=("$up" 'job 00000' "$down" 'job 00001' -- "${pin_program[@]}" env -C "$dir" "$BIN") ;;
+    before) key_programs+=("$up" 'job 00000' "$down" 'job 00001' -- "${pin_program[@]}" env -C "$dir/before" "$BEFORE") ;;
+    # The floor: one wait, one read and one write of the row a key.
+    echo) key_programs+=("$up" 'job 00000' "$down" 'job 00001' -- "${pin_program[@]}" "$DRIVER" echo) ;;
+    less) key_programs+=("$up" 'job 00000' "$down" 'job 00024' -- "${pin_program[@]}" env -C "$dir" LESS= less lines.txt) ;;
+    esac
+    key_kinds+=("$kind")
+    [ "$kind" = echo ] && continue
+    [ ${#scroll_programs[@]} -gt 0 ] && scroll_programs+=(:::)
+    case $kind in
+    qvtakt) scroll_programs+=(13 "$down" 'Esc Ende' -- "${pin_program[@]}" env -C "$dir/scroll" "$BIN") ;;
+    before) scroll_programs+=(13 "$down" 'Esc Ende' -- "${pin_program[@]}" env -C "$dir/scroll-before" "$BEFORE") ;;
+    less) scroll_programs+=(0 "$down" 'job 00023' -- "${pin_program[@]}" env -C "$dir" LESS= less lines.txt) ;;
+    esac
+    scroll_kinds+=("$kind")
+done
+# Each answer line is "answer P MS", P counting the programs from 1.
+sort_answers() { # PREFIX KIND...
+    local prefix=$1
+    shift
+    awk -v prefix="$WORK/$prefix" -v names="$*" 'BEGIN { split(names, kind, " ") }
+        $1 == "answer" { print $3 >>(prefix "-" kind[$2]) }'
+}
+# Eight rounds, each with programs started afresh: a process's place among
+# the processors and in memory differs from one start to the next.
 rounds=8
 per_round=$((KEY_COUNT / rounds))
 scroll_keys=$((per_round < 80 ? per_round : 80)) # 100 tasks, 13 Downs first
 for round in $(seq 1 "$rounds"); do
-    for kind in "${kinds[@]}"; do
-        case $kind in
-        qvtakt | before)
-            program=$BIN
-            [ "$kind" = before ] && program=$BEFORE
-            (cd "$dir" && TERM=xterm-256color "$DRIVER" keys "$per_round" \
-                "$up" 'job 00000' "$down" 'job 00001' -- "$program") |
-                awk '/^key/ { print $3 }' >>"$WORK/keys-$kind"
-            (cd "$dir/scroll" && TERM=xterm-256color "$DRIVER" scroll "$scroll_keys" 13 \
-                "$down" 'Esc Ende' -- "$program") | awk '/^key/ { print $3 }' >>"$WORK/scroll-$kind"
-            ;;
-        echo) # the floor: one wait, one read and one write of the row a key
-            (cd "$dir" && TERM=xterm-256color "$DRIVER" keys "$per_round" \
-                "$up" 'job 00000' "$down" 'job 00001' -- "$DRIVER" echo) |
-                awk '/^key/ { print $3 }' >>"$WORK/keys-echo"
-            ;;
-        less)
-            command -v less >/dev/null || continue
-            (cd "$dir" && TERM=xterm-256color LESS= "$DRIVER" keys "$per_round" \
-                "$up" 'job 00000' "$down" 'job 00024' -- less lines.txt) |
-                awk '/^key/ { print $3 }' >>"$WORK/keys-less"
-            (cd "$dir" && TERM=xterm-256color LESS= "$DRIVER" scroll "$scroll_keys" 0 \
-                "$down" 'job 00023' -- less lines.txt) | awk '/^key/ { print $3 }' >>"$WORK/scroll-less"
-            ;;
-        esac
-    done
+    TERM=xterm-256color "${pin_driver[@]}" "$DRIVER" keys "$per_round" "${key_programs[@]}" |
+        sort_answers keys "${key_kinds[@]}"
+    TERM=xterm-256color "${pin_driver[@]}" "$DRIVER" scroll "$scroll_keys" "${scroll_programs[@]}" |
+        sort_answers scroll "${scroll_kinds[@]}"
 done
+[ -n "${pin_driver[*]}" ] && echo "   pinned: the driver to processor ${pin_driver[2]}, every program to ${pin_program[2]}"
 declare -A key_median=() key_worst=() key_count=() scroll_median=() scroll_worst=() scroll_count=()
 for kind in "${kinds[@]}"; do
     read -r "key_median[$kind]" "key_worst[$kind]" "key_count[$kind]" < <(median_max <"$WORK/keys-$kind")
