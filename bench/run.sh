@@ -487,8 +487,8 @@ done
 floor_median=${median[floor]} floor_worst=${worst[floor]}
 measured=$((samples[floor] > 0 && samples[scheduler] > 0))
 target "start: median" "$(printf '%.3f ms' "${median[scheduler]}")" \
-    "$(printf 'at most 1.5 x floor %.3f ms' "$floor_median")" \
-    "$(is_true "$measured && ${median[scheduler]} <= 1.5 * $floor_median")"
+    "$(printf 'at most 1.1 x floor %.3f ms' "$floor_median")" \
+    "$(is_true "$measured && ${median[scheduler]} <= 1.1 * $floor_median")"
 target "start: worst" "$(printf '%.3f ms' "${worst[scheduler]}")" \
     "$(printf 'at most floor %.3f ms + 3 ms' "$floor_worst")" \
     "$(is_true "$measured && ${worst[scheduler]} <= $floor_worst + 3")"
