@@ -255,7 +255,7 @@ done
 # from 57 to 157 us a second from window to window on a quiet machine while
 # the scheduler stayed within a tenth. The scheduler and the tree before are
 # three each as well, the middle one taken: in one window, three of one build
-# cost 95, 108 and 109 us a second, each where its processor had put it.
+# cost 95, 108 and 109 us a second, each where the kernel had placed it.
 session_start idle "$dir" "$BIN"
 session_start idle2 "$dir/idle2" "$BIN"
 session_start idle3 "$dir/idle3" "$BIN"
@@ -526,7 +526,7 @@ for kind in "${kinds[@]}"; do : >"$WORK/keys-$kind" >"$WORK/scroll-$kind"; done
 mkdir -p "$dir/before" "$dir/scroll-before" # one scheduler a script
 cp "$dir/QVTAKT.TKT" "$dir/before/" && cp "$dir/scroll/QVTAKT.TKT" "$dir/scroll-before/"
 # The driver on one processor and every program on another, the same for
-# all: where the scheduler places a process decides most of a key's answer
+# all: where the kernel places a process decides much of a key's answer
 # (four wake-ups across processors), and two schedulers of one build, side
 # by side, were 17 % apart unpinned and within 5 % pinned.
 pin_driver=() pin_program=()
