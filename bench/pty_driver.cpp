@@ -144,6 +144,26 @@ bool readSome(const Child& child, std::string& into, int timeoutMs, Clock::time_
     return true;
 }
 
+// The time of the last read of a burst whose first read was at `first`: the
+// output that follows within quietMs of each read, read and dropped.
+Clock::time_point endOfBurst(const Child& child, Clock::time_point first, int quietMs) {
+    std::string rest;
+    Clock::time_point last = first;
+    Clock::time_point more = first;
+    while (readSome(child, rest, quietMs, more) && more != last) {
+        last = more;
+    }
+    return last;
+}
+
+bool press(const Child& child, const std::string& key) {
+    if (write(child.master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) {
+        std::perror("write");
+        return false;
+    }
+    return true;
+}
+
 // Waits until the output since the call holds the marker; gives the time of
 // the read that completed it, and of the last read of its burst (the output
 // that follows within quietMs of each read).
@@ -158,12 +178,7 @@ bool waitFor(const Child& child, const std::string& marker, int limitMs, Clock::
         }
     }
     found = at;
-    burstEnd = at;
-    std::string rest;
-    Clock::time_point more = at;
-    while (readSome(child, rest, quietMs, more) && more != burstEnd) {
-        burstEnd = more;
-    }
+    burstEnd = endOfBurst(child, at, quietMs);
     return true;
 }
 
@@ -257,8 +272,7 @@ double timeKey(Turn& turn, int i, bool scroll) {
     const std::string& key = toB ? turn.keyB : turn.keyA;
     const Child& child = turn.child;
     const Clock::time_point written = Clock::now();
-    if (write(child.master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) {
-        std::perror("write");
+    if (!press(child, key)) {
         return -1;
     }
     if (!scroll) {
@@ -273,11 +287,7 @@ double timeKey(Turn& turn, int i, bool scroll) {
     if (!readSome(child, answer, 5000, at) || answer.empty()) {
         return -1;
     }
-    Clock::time_point last = at;
-    while (readSome(child, answer, 5, at) && at != last) {
-        last = at;
-    }
-    return msBetween(written, last);
+    return msBetween(written, endOfBurst(child, at, 5));
 }
 
 int runTurns(int count, std::vector<Turn>& turns, bool scroll) {
@@ -294,12 +304,7 @@ int runTurns(int count, std::vector<Turn>& turns, bool scroll) {
             failed = 1;
         }
         for (int i = 0; i < turn.pre && failed == 0; ++i) {
-            const std::string& key = turn.keyB;
-            if (write(turn.child.master, key.data(), key.size()) !=
-                static_cast<ssize_t>(key.size())) {
-                std::perror("write");
-                failed = 1;
-            }
+            failed = press(turn.child, turn.keyB) ? 0 : 1;
             drain(turn.child, 60);
         }
     }

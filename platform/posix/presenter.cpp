@@ -121,13 +121,12 @@ void Presenter::collectChanges(const platform::Video& video, bool sameVideo) {
         // Eight cells at a time where they stand as shown: a row that changed
         // keeps most of its cells, a scrolled list's as well.
         constexpr int kStretch = 8;
+        static_assert(kColumns % kStretch == 0);
         for (int start = 0; start < kColumns; start += kStretch) {
-            const int end = std::min(start + kStretch, kColumns);
-            if (!all && end - start == kStretch &&
-                std::memcmp(now + start * 2, shown + start * 2, kStretch * 2) == 0) {
+            if (!all && std::memcmp(now + start * 2, shown + start * 2, kStretch * 2) == 0) {
                 continue;
             }
-            for (int column = start; column < end; ++column) {
+            for (int column = start; column < start + kStretch; ++column) {
                 const uint8_t character = now[column * 2];
                 const uint8_t attribute = now[column * 2 + 1];
                 if (all || character != shown[column * 2] || attribute != shown[column * 2 + 1]) {
